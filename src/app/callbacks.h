@@ -1,0 +1,22 @@
+// The GLUT callbacks and the only process-wide state: the application and the
+// controller they reach. Each callback hands the call on in a line or two.
+#pragma once
+
+struct InteractionController;
+struct WorldApp;
+
+extern WorldApp* theApp;                       // set by the process entry
+extern InteractionController* theController;   // set by WorldApp::startUp before the first tick
+
+void registerCallbacks();
+
+void onDisplay();
+void onReshape(int width, int height);
+void onMouse(int button, int state, int x, int y);
+void onPassiveMotion(int x, int y);
+void onMotion(int x, int y);
+void onKeyboard(unsigned char key, int x, int y);
+void onKeyboardUp(unsigned char key, int x, int y);
+void onSpecial(int key, int x, int y);
+void onSpecialUp(int key, int x, int y);
+void onTimer(int value);

@@ -1,0 +1,30 @@
+#include "app/screen_text.h"
+
+#include <GL/glut.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "app/window_pixels.h"
+
+void drawScreenText(float x, float y, std::string text) {
+    glDisable(GL_DEPTH_TEST);
+    beginWindowPixels();
+
+    // A fixed buffer: longer texts are cut, and a text ends at its first NUL.
+    char buffer[kScreenTextLimit + 1];
+    std::strncpy(buffer, text.c_str(), kScreenTextLimit);
+    buffer[kScreenTextLimit] = '\0';
+
+    glRasterPos2f(x, y);
+    for (const char* c = buffer; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+
+    endWindowPixels();
+    glEnable(GL_DEPTH_TEST);
+}
+
+std::string formatNumber(float value) {
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}

@@ -1,0 +1,136 @@
+#include "app/world_app.h"
+
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+#include <chrono>
+
+#include "app/callbacks.h"
+#include "app/light_rig.h"
+#include "app/screen_text.h"
+#include "assets/loading_pass.h"
+#include "camera/camera.h"
+#include "input/interaction_controller.h"
+#include "scene/scene.h"
+#include "scene/world_context.h"
+
+namespace {
+
+const unsigned kFpsWindow = 50;  // frames per frame-rate measurement
+
+}  // namespace
+
+std::clock_t elapsedMilliseconds() {
+    static const auto start = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    return static_cast<std::clock_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void WorldApp::run() {
+    startUp();
+    glutMainLoop();
+}
+
+void WorldApp::startUp() {
+    loadingState = 0;
+    aspect = static_cast<double>(screenWidth) / screenHeight;
+    nearPlane = 1.0;
+    farPlane = 100000.0;
+    fieldOfView = 45.0;
+
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
+    glutInitWindowPosition(windowX, windowY);
+    glutInitWindowSize(screenWidth, screenHeight);
+    glutCreateWindow("Orrelan World");
+    initGraphics();
+
+    camera = new Camera();
+    camera->fieldOfView = static_cast<float>(fieldOfView);
+    camera->turnSpeed = 0.05f;
+    scene = new Scene(camera);
+    lights = new LightRig();
+    context = new WorldContext{scene, camera};
+    controller = new InteractionController(context);
+    lights->apply();
+    glutFullScreen();
+
+    theController = controller;
+    timerIntervalMs = 16;
+    glutTimerFunc(timerIntervalMs, onTimer, 0);
+
+    lastFpsClock = elapsedMilliseconds();
+    frameCount = 0;
+    fps = 0;
+}
+
+void WorldApp::setProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void WorldApp::initGraphics() {
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);  // objects are scaled
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    setProjection();
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glPolygonMode(GL_BACK, GL_FILL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // RGB rows of any width
+    registerCallbacks();
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+}
+
+void WorldApp::reshape(int width, int height) {
+    // A window of height 0 (minimised) has no aspect ratio: keep the last one.
+    if (height > 0) aspect = static_cast<double>(width) / height;
+    setProjection();
+    glViewport(0, 0, width, height);
+    renderFrame();
+}
+
+void WorldApp::renderFrame() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (loadingState == 1) {
+        loadSkyTextures(*scene);
+        runLoadingPass(*scene);
+        loadingState = -1;
+    }
+
+    glPushMatrix();
+    camera->applyView();
+    lights->sendPositions();
+    // Back faces as outlines, front faces filled.
+    glPolygonMode(GL_BACK, GL_LINE);
+    scene->render();
+    glPolygonMode(GL_BACK, GL_FILL);
+    glPopMatrix();
+
+    if (loadingState >= 0) loadingState += 1;
+
+    glColor3f(0, 0, 0);
+    drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
+    drawScreenText(20, 50, "FPS: " + formatNumber(fps));
+    scene->drawOverlay();
+    updateFps();
+    glutSwapBuffers();
+}
+
+void WorldApp::updateFps() {
+    frameCount += 1;
+    if (frameCount % kFpsWindow != 0) return;
+    float elapsed = static_cast<float>(elapsedMilliseconds() - lastFpsClock) / 1000.0f;
+    // Two readings within one clock tick leave the last rate standing.
+    if (elapsed > 0) fps = kFpsWindow / elapsed;
+    lastFpsClock = elapsedMilliseconds();
+}

@@ -1,0 +1,43 @@
+// WorldApp: the application object. Opens the window, sets the fixed GL state,
+// builds the long-lived objects and draws the frames; it never tears down.
+#pragma once
+
+#include <ctime>
+
+struct Camera;
+struct InteractionController;
+struct LightRig;
+struct Scene;
+struct WorldContext;
+
+struct WorldApp {
+    LightRig* lights = nullptr;
+    Camera* camera = nullptr;
+    Scene* scene = nullptr;
+    InteractionController* controller = nullptr;
+    WorldContext* context = nullptr;
+    int screenWidth = 0;   // glutGet(GLUT_SCREEN_WIDTH) at start, never updated
+    int screenHeight = 0;
+    int windowX = 50;      // initial window position, before full screen
+    int windowY = 50;
+    double aspect = 1.0;   // width / height of the projection
+    double nearPlane = 1.0;
+    double farPlane = 100000.0;
+    double fieldOfView = 45.0;  // vertical, degrees
+    int timerIntervalMs = 16;
+    unsigned frameCount = 0;
+    float fps = 0;              // mean over the last 50 frames, 0 until then
+    std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last measurement
+    int loadingState = 0;       // 0 at start, 1 during the loading frame, -1 for good
+
+    void run();           // startUp(), then the GLUT main loop; never returns
+    void startUp();       // window, GL state, objects, lights, full screen, timer
+    void initGraphics();
+    void reshape(int width, int height);
+    void renderFrame();
+    void updateFps();
+    void setProjection();
+};
+
+// Real time since the process started, in milliseconds.
+std::clock_t elapsedMilliseconds();

@@ -1,0 +1,91 @@
+#include "assets/loading_pass.h"
+
+#include <GL/glut.h>
+
+#include <cmath>
+
+#include "app/screen_text.h"
+#include "assets/texture_loader.h"
+#include "camera/camera.h"
+#include "overlay/overlay_shapes.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+
+const char* const kDocumentImage = "images/doc2.jpg";
+const char* const kLoadingCaption = "Loading Objects and Textures...";
+
+namespace {
+
+const int kDocumentCount = 100;
+const double kProgressStep = 1.0 / 101;  // one step for the model, one per document
+
+void setColours(WorldObject& object, float grey) {
+    for (int i = 0; i < 3; ++i) object.baseColor[i] = object.tintColor[i] = grey;
+}
+
+// A long row of documents, stepping back by 5 after every tenth, their
+// heights wavering between 8 and 12.
+WorldObject* createStartDocument(int i, Camera* camera) {
+    WorldObject* document = new WorldObject();
+    GLuint texture = loadTextureFile(kDocumentImage);
+    float height = static_cast<float>(10 + 2 * std::sin(i));
+    document->initDocument(static_cast<float>(10 + 8 * i), height, static_cast<float>(5 * (i / 10)), camera, texture,
+                           true);
+    setColours(*document, 0.9f);
+    return document;
+}
+
+}  // namespace
+
+void loadSkyTextures(Scene& scene) {
+    scene.skyPosX = loadTextureFile("images/posX.jpg");
+    scene.skyPosY = loadTextureFile("images/posY.jpg");
+    scene.skyPosZ = loadTextureFile("images/posZ.jpg");
+    scene.skyNegX = loadTextureFile("images/negX.jpg");
+    scene.skyNegY = loadTextureFile("images/negY.jpg");
+    scene.skyNegZ = loadTextureFile("images/negZ.jpg");
+    scene.groundTexture = loadTextureFile("images/ground.jpg");
+}
+
+// The objects go straight to the end of the list, in creation order.
+void runLoadingPass(Scene& scene) {
+    drawProgressScreen(kLoadingCaption, 0);
+
+    WorldObject* model = new WorldObject();
+    model->initModel(100, 0.1f, -100, scene.camera);
+    setColours(*model, 0.5f);
+    scene.objects.push_back(model);
+
+    float progress = static_cast<float>(kProgressStep);
+    drawProgressScreen(kLoadingCaption, progress);
+
+    for (int i = 0; i < kDocumentCount; ++i) {
+        scene.objects.push_back(createStartDocument(i, scene.camera));
+        progress = static_cast<float>(progress + kProgressStep);
+        if (i % 4 == 0) drawProgressScreen(kLoadingCaption, progress);
+    }
+
+    scene.camera->addYaw(-70);
+    scene.camera->addPitch(30);
+}
+
+void drawProgressScreen(std::string caption, float fraction) {
+    int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    int textWidth = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(caption.c_str()));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glColor4f(0, 0.5f, 0, 1);
+    drawScreenText(static_cast<float>(screenWidth / 2 - textWidth / 2), 150, caption);
+
+    // The black remainder is drawn first; at the same depth the green frame
+    // fails the depth test there, so only its uncovered part shows.
+    float w = static_cast<float>(screenWidth);
+    drawRect(static_cast<int>(w / 10 + 8 * fraction * w / 10), 98, static_cast<int>(9 * w / 10), 52, 0, 0, 0, 1);
+    drawRect(static_cast<int>(w / 10 - 2), 100, static_cast<int>(9 * w / 10 + 2), 50, 0, 0.5f, 0, 1);
+
+    glColor4f(1, 1, 1, 1);
+    drawScreenText(static_cast<float>(screenWidth / 2), 70,
+                   formatNumber(std::floor(fraction * 100)) + " %");
+    glutSwapBuffers();
+}

@@ -1,0 +1,88 @@
+#include "assets/texture_loader.h"
+
+#include <GL/glu.h>
+#include <IL/il.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* devilErrorLine(ILenum error) {
+    switch (error) {
+        case IL_INVALID_ENUM:
+            return "--Invalid Enum!\n";
+        case IL_FORMAT_NOT_SUPPORTED:
+            return "--Unsupported Format!\n";
+        case IL_INVALID_VALUE:
+            return "--Invalid Value passed!\n";
+        case IL_INVALID_FILE_HEADER:
+            return "--Invalid file header!\n";
+        case IL_COULD_NOT_OPEN_FILE:
+            return "--Could not open file!\n";
+        case IL_INVALID_EXTENSION:
+            return "--Invalid extension!\n";
+        case IL_LIB_JPEG_ERROR:
+            return "--JPEG library error!\n";
+        default:
+            return "--Uncategorized error\n";
+    }
+}
+
+// The whole path in quotes, then the (possibly cut) path DevIL was given,
+// then one line per error DevIL recorded.
+void reportLoadFailure(const char* path, const char* passedPath) {
+    std::printf("LoadTexture: Error Loading file \"%s\"!\n", path);
+    std::printf("%s\n", passedPath);
+    for (ILenum error = ilGetError(); error != IL_NO_ERROR; error = ilGetError())
+        std::fputs(devilErrorLine(error), stdout);
+    std::fflush(stdout);
+}
+
+// Errors left over from an earlier call must not be reported for this one.
+void discardDevilErrors() {
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+}
+
+}  // namespace
+
+GLuint loadTextureFile(const char* path) {
+    // This DevIL takes narrow file names; the path is cut to the buffer's size.
+    char passedPath[kTexturePathLimit + 1];
+    std::strncpy(passedPath, path, kTexturePathLimit);
+    passedPath[kTexturePathLimit] = '\0';
+
+    discardDevilErrors();
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    if (!ilLoadImage(passedPath)) {
+        reportLoadFailure(path, passedPath);
+        ilDeleteImages(1, &image);
+        return kTextureLoadFailed;
+    }
+    if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+        std::printf("LoadTexture: Couldn't convert texture!\n");
+        std::fflush(stdout);
+        ilDeleteImages(1, &image);
+        return kTextureLoadFailed;
+    }
+
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Environment state, not texture state: every textured drawing relies on
+    // modulate, so colours tint the images.
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The first row of DevIL's data becomes texture row t = 0.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
+                      ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
+    ilDeleteImages(1, &image);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}

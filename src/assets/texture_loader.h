@@ -1,0 +1,14 @@
+// The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
+// by DevIL. Nothing is cached; failures are reported on standard output.
+#pragma once
+
+#include <GL/gl.h>
+
+// Never a name the loader created; binding it later draws untextured.
+constexpr GLuint kTextureLoadFailed = 0xFFFFFFFFu;
+
+constexpr int kTexturePathLimit = 99;  // characters of the path handed to DevIL
+
+// path: relative to the working directory or absolute. On success texture 0
+// is bound afterwards; on failure the binding is left as it was.
+GLuint loadTextureFile(const char* path);

@@ -1,0 +1,124 @@
+#include "camera/camera.h"
+
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+#include <cmath>
+
+#include "camera/angles.h"
+
+namespace {
+
+const float kBoxXZ = 5000;
+const float kFloor = 1.1f;
+const float kCeiling = 1000;
+const float kPitchLimit = 89.8f;
+
+float clampAxis(float value, float low, float high) {
+    if (value >= high) return high;
+    if (value <= low) return low;
+    return value;
+}
+
+}  // namespace
+
+Camera::Camera() { clamp(); }
+
+void Camera::clamp() {
+    x = clampAxis(x, -kBoxXZ, kBoxXZ);
+    y = clampAxis(y, kFloor, kCeiling);
+    z = clampAxis(z, -kBoxXZ, kBoxXZ);
+}
+
+Point3 Camera::viewDirection() const {
+    float yr = radians(yaw);
+    float pr = radians(pitch);
+    float cosPitch = cosf32(pr);
+    return {cosf32(yr) * cosPitch, sinf32(pr), sinf32(yr) * cosPitch};
+}
+
+bool Camera::moveForward(float distance) {
+    Point3 d = viewDirection();
+    x += d.x * distance;
+    y += d.y * distance;
+    z += d.z * distance;
+    clamp();
+    return true;
+}
+
+// Turning the pitch rather than the yaw makes the step the exact opposite
+// of a forward step, vertical part included.
+bool Camera::moveBackward(float distance) {
+    pitch += 180;
+    moveForward(distance);
+    pitch -= 180;
+    clamp();
+    return true;
+}
+
+bool Camera::strafeLeft(float distance) {
+    float savedPitch = pitch;
+    pitch = 0;
+    yaw -= 90;
+    moveForward(distance);
+    yaw += 90;
+    pitch = savedPitch;
+    clamp();
+    return true;
+}
+
+bool Camera::strafeRight(float distance) {
+    float savedPitch = pitch;
+    pitch = 0;
+    yaw += 90;
+    moveForward(distance);
+    yaw -= 90;
+    pitch = savedPitch;
+    clamp();
+    return true;
+}
+
+// At a bound the new yaw is the opposite bound plus the delta, not s -+ 360.
+bool Camera::addYaw(float delta) {
+    float sum = yaw + delta;
+    if (sum >= 180)
+        yaw = -180 + delta;
+    else if (sum <= -180)
+        yaw = 180 + delta;
+    else
+        yaw = sum;
+    return true;
+}
+
+bool Camera::addPitch(float delta) {
+    float newPitch = pitch + delta;
+    if (std::fabs(newPitch) > kPitchLimit) return false;
+    pitch = newPitch;
+    return true;
+}
+
+bool Camera::turnTowardPointer(int pointerX, int pointerY) {
+    if (std::fabs(fieldOfView) < 0.0001f) return false;
+    int w = glutGet(GLUT_WINDOW_WIDTH);
+    int h = glutGet(GLUT_WINDOW_HEIGHT);
+    // A minimised window has no centre to turn toward.
+    if (w <= 0 || h <= 0) return false;
+
+    float span = fieldOfView * h / w;
+    float pitchDelta = (fieldOfView - pointerY / (h * 0.5f) * fieldOfView) * turnSpeed;
+    float yawDelta = (pointerX / (w * 0.5f) * span - span) * turnSpeed;
+
+    addPitch(pitchDelta);
+    addYaw(yawDelta);
+    return true;
+}
+
+Point3 Camera::lookAtPoint() const {
+    Point3 d = viewDirection();
+    return {x + d.x, y + d.y, z + d.z};
+}
+
+void Camera::applyView() const {
+    Point3 centre = lookAtPoint();
+    gluLookAt(x, y, z, centre.x, centre.y, centre.z, 0.0, 1.0, 0.0);
+}

@@ -1,0 +1,145 @@
+// The controller's fixed-rate tick: key movement, mouse look and steering,
+// applying a selection, dragging, then scaling, deleting and the menu steps.
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "camera/camera.h"
+#include "input/interaction_controller.h"
+#include "menus/radial_menu.h"
+#include "scene/collection.h"
+#include "scene/scene.h"
+#include "scene/world_context.h"
+#include "scene/world_object.h"
+
+namespace {
+
+const float kMoveStep = 1.5f;    // world units per tick per held arrow axis
+const float kScaleStep = 0.5f;   // per tick per held bracket key
+const float kMinScale = 0.1f;
+const float kLookDivisor = 5;    // pixels per degree: 0.2 degrees per pixel
+const float kSteeringSpeed = 0.05f;
+
+void restoreBaseColour(WorldObject& object) {
+    for (int i = 0; i < 3; ++i) object.tintColor[i] = object.baseColor[i];
+}
+
+void setScale(WorldObject& object, float scale) { object.scale = scale < kMinScale ? kMinScale : scale; }
+
+}  // namespace
+
+// The order matters: a selection that arrives in this tick is dragged, scaled
+// or deleted in the same tick, and takes the pick results before the menus look.
+void InteractionController::tick() {
+    windowWidth = glutGet(GLUT_WINDOW_WIDTH);
+    windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    if (keyboardMoveEnabled) moveByKeys();
+    if (mouseLookEnabled) mouseLook();
+    if (selectionEnabled) applySelection();
+    if (dragEnabled) dragSelection();
+    if (commandsEnabled) runCommands();
+}
+
+void InteractionController::moveByKeys() {
+    if (moveForward == 1)
+        context->moveCamera(static_cast<int>(CameraMove::Forward), kMoveStep);
+    else if (moveForward == -1)
+        context->moveCamera(static_cast<int>(CameraMove::Backward), kMoveStep);
+    if (moveSideways == 1) context->moveCamera(static_cast<int>(CameraMove::StrafeRight), kMoveStep);
+    if (moveSideways == -1) context->moveCamera(static_cast<int>(CameraMove::StrafeLeft), kMoveStep);
+}
+
+// The pointer goes back to the centre after every tick, so motion events are
+// always measured against it.
+void InteractionController::mouseLook() {
+    Camera* camera = context->camera;
+    camera->turnSpeed = kSteeringSpeed;
+    if (mouseLookActive) {
+        camera->addYaw(static_cast<float>(lookDeltaX / static_cast<double>(kLookDivisor)));
+        camera->addPitch(-lookDeltaY / kLookDivisor);
+        lookDeltaX = 0;
+        lookDeltaY = 0;
+        glutWarpPointer(windowWidth / 2, windowHeight / 2);
+        pointerX = windowWidth / 2;
+        pointerY = windowHeight / 2;
+    }
+    if (pointerSteering) camera->turnTowardPointer(pointerX, pointerY);
+}
+
+void InteractionController::applySelection() {
+    if (!selectionPending) return;
+    for (WorldObject* object : selected) restoreBaseColour(*object);
+    selected.clear();
+
+    Scene* scene = context->scene;
+    WorldObject* result = scene->popPickResult();
+    if (!result) {
+        // Still waiting for the frame to pick: try again next tick.
+        if (scene->pickRequested) return;
+        selectionPending = false;
+        return;
+    }
+    std::unordered_set<WorldObject*> seen;
+    for (; result; result = scene->popPickResult()) {
+        if (!seen.insert(result).second) continue;
+        result->tintColor[0] = 1;
+        result->tintColor[1] = 0;
+        result->tintColor[2] = 0;
+        selected.push_back(result);
+    }
+    selectionPending = false;
+}
+
+void InteractionController::dragSelection() {
+    if (!dragActive || selected.empty()) return;
+    int fromBottom = glutGet(GLUT_WINDOW_HEIGHT) - dragPointerY;
+    for (WorldObject* object : selected) {
+        if (object->animating) continue;
+        object->dragX = dragPointerX;
+        object->dragY = fromBottom;
+        object->dragRelative = true;
+        object->dragPending = true;
+    }
+}
+
+void InteractionController::runCommands() {
+    if (shrinkHeld)
+        for (WorldObject* object : selected) setScale(*object, object->scale - kScaleStep);
+    if (growHeld)
+        for (WorldObject* object : selected) setScale(*object, object->scale + kScaleStep);
+    if (deleteRequested) {
+        deleteSelection();
+        deleteRequested = false;
+    }
+    handleMenuRequest();
+    handleMenuClick();
+}
+
+// A collection whose parent goes is dropped here too, so that a deleted
+// parent can never match a pick result and no command reads it.
+void InteractionController::deleteSelection() {
+    for (WorldObject* object : selected) {
+        std::vector<Collection*> orphaned;
+        for (Collection* collection : collections)
+            if (collection->parent == object) orphaned.push_back(collection);
+        // Children still waiting for registration become world objects first,
+        // so the scene owns them once their collection is gone.
+        for (Collection* collection : orphaned)
+            for (WorldObject* child : collection->children) context->scene->addObject(child);
+        context->scene->deleteObject(object);
+        for (Collection* collection : orphaned) dropCollection(collection);
+    }
+    selected.clear();
+}
+
+void InteractionController::dropCollection(Collection* collection) {
+    collections.erase(std::remove(collections.begin(), collections.end(), collection), collections.end());
+    context->scene->removeCollection(collection);
+    if (menuCollection == collection) {
+        context->closeMenu("collection menu");
+        collectionMenuOpen = false;
+        menuCollection = nullptr;
+    }
+    delete collection;
+}

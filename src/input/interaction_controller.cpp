@@ -1,0 +1,242 @@
+#include "input/interaction_controller.h"
+
+#include <GL/glut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "assets/loading_pass.h"
+#include "menus/radial_menu.h"
+#include "scene/collection.h"
+#include "scene/scene.h"
+#include "scene/world_context.h"
+#include "scene/world_object.h"
+
+namespace {
+
+const unsigned char kEscape = 27;
+const unsigned char kDelete = 127;
+const unsigned char kSpace = 32;
+const float kFlyToSpeed = 0.8f;
+const float kRecallSpeed = 1.0f;
+const int kBookmarkLine = 5;
+const float kCursorRadius = 75;
+
+}  // namespace
+
+InteractionController::InteractionController(WorldContext* worldContext)
+    : context(worldContext),
+      windowWidth(glutGet(GLUT_WINDOW_WIDTH)),
+      windowHeight(glutGet(GLUT_WINDOW_HEIGHT)) {}
+
+InteractionController::~InteractionController() {
+    adoptMenu(nullptr);
+    for (Collection* collection : collections) delete collection;
+}
+
+void InteractionController::setSelectedTint(float red, float green, float blue) {
+    for (WorldObject* object : selected) {
+        object->tintColor[0] = red;
+        object->tintColor[1] = green;
+        object->tintColor[2] = blue;
+    }
+}
+
+void InteractionController::keyPressed(unsigned char key) {
+    Scene* scene = context->scene;
+    scene->flightActive = false;
+    if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
+
+    switch (key) {
+        case kEscape:
+            std::exit(0);
+        case '[':
+            shrinkHeld = true;
+            break;
+        case ']':
+            growHeld = true;
+            break;
+        case kDelete:
+            deleteRequested = true;
+            break;
+        case kSpace:
+            if (selected.size() == 1) scene->flyToObject(*selected.front(), kFlyToSpeed);
+            break;
+        case 'y':
+            scene->groundLit = !scene->groundLit;
+            break;
+        case 'n':
+            createCollectionAtScreenCentre();
+            break;
+        default:
+            break;
+    }
+
+    if (key >= '0' && key <= '9') {
+        unsigned slot = key - '0';
+        std::string text;
+        if (glutGetModifiers() == GLUT_ACTIVE_ALT) {
+            scene->storeBookmark(slot);
+            text = "Bookmarked Location: " + context->formatNumber(static_cast<float>(slot));
+        } else {
+            scene->recallBookmark(slot, kRecallSpeed);
+            text = "Recalled Location: " + context->formatNumber(static_cast<float>(slot));
+        }
+        context->setHudLine(text, kBookmarkLine);
+    }
+}
+
+void InteractionController::keyReleased(unsigned char key) {
+    if (key == '[') shrinkHeld = false;
+    if (key == ']') growHeld = false;
+}
+
+void InteractionController::specialPressed(int key) {
+    if (!keyboardMoveEnabled) return;
+    if (key == ArrowLeft) moveSideways = -1;
+    if (key == ArrowUp) moveForward = 1;
+    if (key == ArrowRight) moveSideways = 1;
+    if (key == ArrowDown) moveForward = -1;
+}
+
+// Releasing one of two opposite arrows stops that axis, even if the other is held.
+void InteractionController::specialReleased(int key) {
+    if (!keyboardMoveEnabled) return;
+    if (key == ArrowLeft || key == ArrowRight) moveSideways = 0;
+    if (key == ArrowUp || key == ArrowDown) moveForward = 0;
+}
+
+void InteractionController::pointerMoved(int x, int y) {
+    if (mouseLookEnabled && pointerSteering) {
+        pointerX = x;
+        pointerY = y;
+    }
+    context->setDisc(x, y, kCursorRadius, 0, 0, 0, 0.1f, "cursor");
+}
+
+void InteractionController::pointerDragged(int x, int y) {
+    context->scene->flightActive = false;
+    if (mouseLookEnabled && mouseLookActive) {
+        lookDeltaX += x - pointerX;
+        lookDeltaY += y - pointerY;
+    }
+    if (dragEnabled && dragActive) {
+        dragPointerX = x;
+        dragPointerY = y;
+    }
+    if (selectionEnabled && rubberBandActive) context->setRect(pressX, pressY, x, y, 0, 0, 0, 0.2f, "select");
+    context->setDisc(x, y, kCursorRadius, 0, 0, 0, 0.1f, "cursor");
+}
+
+// Four independent sections: one press can start several things.
+void InteractionController::mouseButton(int button, int state, int x, int y) {
+    Scene* scene = context->scene;
+    bool ctrl = glutGetModifiers() == GLUT_ACTIVE_CTRL;
+
+    if (dragEnabled) {
+        if (ctrl && state == ButtonDown) {
+            if (button == LeftButton) {
+                int fromBottom = glutGet(GLUT_WINDOW_HEIGHT) - y;
+                for (WorldObject* object : selected) {
+                    if (object->animating) continue;
+                    object->grabX = x;
+                    object->grabY = fromBottom;
+                    object->startX = object->x;
+                    object->startZ = object->z;
+                    object->anchorPending = true;
+                }
+                setSelectedTint(0.7f, 0.7f, 0.5f);
+                dragPointerX = x;
+                dragPointerY = y;
+                dragActive = true;
+            }
+        } else if (state == ButtonUp && dragActive) {
+            setSelectedTint(1, 0, 0);
+            dragActive = false;
+        }
+    }
+
+    if (selectionEnabled && button == LeftButton && !ctrl) {
+        if (state == ButtonDown) {
+            rubberBandActive = true;
+            pressX = x;
+            pressY = y;
+        } else {
+            float travel = std::hypot(static_cast<float>(x - pressX), static_cast<float>(y - pressY));
+            if (travel < clickThreshold) {
+                scene->pickX = x;
+                scene->pickY = y;
+                scene->pickSize = 1;
+                scene->rectanglePick = false;
+            } else {
+                scene->pickX = pressX;
+                scene->pickY = pressY;
+                scene->pickEndX = x;
+                scene->pickEndY = y;
+                scene->rectanglePick = true;
+            }
+            scene->pickRequested = true;
+            context->removeShape("select");
+            selectionPending = true;
+            rubberBandActive = false;
+        }
+    }
+
+    if (mouseLookEnabled && button == RightButton) {
+        if (state == ButtonDown) {
+            lookStartX = x;
+            lookStartY = y;
+            pointerX = windowWidth / 2;
+            pointerY = windowHeight / 2;
+            glutWarpPointer(pointerX, pointerY);
+            glutSetCursor(GLUT_CURSOR_NONE);
+            mouseLookActive = true;
+        } else {
+            lookDeltaX = 0;
+            lookDeltaY = 0;
+            mouseLookActive = false;
+            glutWarpPointer(lookStartX, lookStartY);
+            glutSetCursor(GLUT_CURSOR_INHERIT);
+        }
+    }
+
+    if (commandsEnabled) {
+        if (button == RightButton && state == ButtonDown) {
+            rightPressPending = true;
+            menuX = x;
+            menuY = y;
+        } else if (button == RightButton && state == ButtonUp && rightPressPending) {
+            scene->pickX = menuX;
+            scene->pickY = menuY;
+            scene->pickSize = 1;
+            scene->pickRequested = true;
+            scene->rectanglePick = false;
+            menuRequested = true;
+            rightPressPending = false;
+        } else if (button == LeftButton && state == ButtonDown && (collectionMenuOpen || generalMenuOpen)) {
+            menuHitId = currentMenu ? currentMenu->hitTest(x, y) : kNoMenuItem;
+            menuClickPending = true;
+        }
+    }
+}
+
+WorldObject* InteractionController::newDocument(float x, float y, float z) {
+    // Every document holds its own copy of the image.
+    GLuint texture = context->loadTexture(kDocumentImage);
+    WorldObject* document = new WorldObject();
+    document->initDocument(x, y, z, context->camera, texture, true);
+    return document;
+}
+
+// Created at height 3 and lifted by 20; its next drawing moves it under the
+// centre of the screen.
+void InteractionController::createCollectionAtScreenCentre() {
+    WorldObject* parent = newDocument(0, 3, 0);
+    parent->placeUnderPointer(static_cast<float>(glutGet(GLUT_SCREEN_WIDTH) / 2),
+                              static_cast<float>(glutGet(GLUT_SCREEN_HEIGHT) / 2));
+    parent->y += 20;
+    Collection* collection = new Collection(parent);
+    context->scene->registerCollection(collection);
+    collections.push_back(collection);
+}

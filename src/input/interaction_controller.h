@@ -1,0 +1,92 @@
+// InteractionController: the input state machine. Handlers only record what
+// the user did; the 16 ms tick turns the records into moves, selections,
+// drags, scaling, deletion and menu commands.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+struct Collection;
+struct RadialMenu;
+struct WorldContext;
+struct WorldObject;
+
+// GLUT's numbers for the inputs the controller binds.
+enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
+enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };
+enum ArrowKey : int { ArrowLeft = 100, ArrowUp = 101, ArrowRight = 102, ArrowDown = 103 };
+
+struct InteractionController {
+    WorldContext* context;          // not owned
+    int moveForward = 0;            // 1 up arrow held, -1 down arrow held
+    int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
+    bool keyboardMoveEnabled = true;
+    int pointerX = 0;               // mouse-look reference and steering target, window pixels, y down
+    int pointerY = 0;
+    int lookStartX = 0;             // where the right button went down; the pointer returns there
+    int lookStartY = 0;
+    int lookDeltaX = 0;             // pointer travel since the last tick during mouse look
+    int lookDeltaY = 0;
+    bool mouseLookActive = false;
+    bool pointerSteering = false;   // toggled by m
+    bool mouseLookEnabled = true;
+    bool selectionPending = false;  // a selection pick waits to be applied by the tick
+    bool selectionEnabled = true;
+    bool rubberBandActive = false;
+    int clickThreshold = 10;        // pixels of travel from which a click is a rectangle
+    int pressX = 0;                 // last left press without Ctrl
+    int pressY = 0;
+    int dragPointerX = 0;
+    int dragPointerY = 0;
+    bool dragActive = false;        // Ctrl + left button moves the selection
+    bool dragEnabled = true;
+    bool commandsEnabled = true;
+    bool deleteRequested = false;
+    bool growHeld = false;          // ]
+    bool shrinkHeld = false;        // [
+    bool collectionMenuOpen = false;
+    bool generalMenuOpen = false;
+    bool rightPressPending = false;
+    bool menuRequested = false;     // a right click's pick decides which menu opens
+    int menuHitId = -1;
+    Collection* menuCollection = nullptr;  // the collection whose menu is open; one of `collections`
+    int menuX = -1;                 // the last right press: centre of the next menu
+    int menuY = -1;
+    bool menuClickPending = false;
+    int windowWidth;                // refreshed at the start of every tick
+    int windowHeight;
+    std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
+    RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced
+    std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
+
+    explicit InteractionController(WorldContext* context);
+    ~InteractionController();
+    InteractionController(const InteractionController&) = delete;
+    InteractionController& operator=(const InteractionController&) = delete;
+
+    // Input handlers.
+    void mouseButton(int button, int state, int x, int y);
+    void pointerMoved(int x, int y);
+    void pointerDragged(int x, int y);
+    void keyPressed(unsigned char key);
+    void keyReleased(unsigned char key);
+    void specialPressed(int key);
+    void specialReleased(int key);
+    void createCollectionAtScreenCentre();
+
+    // The tick and its steps.
+    void tick();
+    void moveByKeys();
+    void mouseLook();
+    void applySelection();
+    void dragSelection();
+    void runCommands();
+    void handleMenuRequest();
+    void handleMenuClick();
+
+    WorldObject* newDocument(float x, float y, float z);
+    void deleteSelection();
+    void dropCollection(Collection* collection);
+    void adoptMenu(RadialMenu* menu);
+    void setSelectedTint(float red, float green, float blue);
+};

@@ -1,0 +1,26 @@
+// RadialMenuItem: one round item of a radial menu, with its label and the id
+// that the hit test reports. Placed by its menu; knows nothing of commands.
+#pragma once
+
+#include <string>
+
+constexpr int kNoMenuItem = -1;
+
+struct RadialMenuItem {
+    float x = 0;       // ring item: offset from the menu centre; centre item: window x
+    float y = 0;       // the same vertically, bottom-left origin, up positive
+    float radius = 0;  // disc and hit radius, pixels
+    std::string label;
+    float red = 0.6f;  // a pale green at half opacity
+    float green = 0.7f;
+    float blue = 0.6f;
+    float alpha = 0.5f;
+    int id = kNoMenuItem;
+
+    RadialMenuItem(std::string label, int id);
+
+    // (pointX, pointY) bottom-left origin; (dx, dy) displaces the stored position.
+    int hitTest(float pointX, float pointY, int dx, int dy) const;
+    void draw(float dx, float dy) const;
+    void drawLabel(float dx, float dy) const;
+};

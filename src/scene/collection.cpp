@@ -1,0 +1,132 @@
+#include "scene/collection.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/world_object.h"
+
+namespace {
+
+const float kChildScale = 3.0f;
+
+void glideTo(WorldObject& object, float x, float y, float z) {
+    object.targetX = x;
+    object.targetY = y;
+    object.targetZ = z;
+    object.animating = true;
+}
+
+}  // namespace
+
+Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
+    float enlarged = parent->scale * 1.1f;
+    if (enlarged >= 0.1f) parent->scale = enlarged;
+}
+
+bool Collection::contains(const WorldObject* object) const {
+    return std::find(children.begin(), children.end(), object) != children.end();
+}
+
+bool Collection::addChild(WorldObject* object) {
+    if (contains(object)) return false;
+    children.push_back(object);
+    pendingRegistration = true;
+    applyLayout();
+    return true;
+}
+
+bool Collection::removeChild(WorldObject* object) {
+    auto found = std::find(children.begin(), children.end(), object);
+    if (found == children.end()) return false;
+    children.erase(found);
+    applyLayout();
+    return true;
+}
+
+void Collection::applyLayout() {
+    if (layout == LayoutGrid)
+        layoutGrid();
+    else if (layout == LayoutSpiral)
+        layoutSpiral();
+}
+
+// Column by column from the smallest x, each from the bottom up, in a plane 4
+// beyond the parent; cells within one pitch of the parent's centre stay empty.
+void Collection::layoutGrid() {
+    layout = LayoutGrid;
+    size_t count = children.size();
+    if (count == 0 || !parent) return;
+
+    children.front()->scale = kChildScale;
+    int pitch = static_cast<int>(children.front()->scale + 1);
+    int r = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)) + 1));
+    int columns = r + 1;
+    int rows = r - 1;
+
+    float px = parent->x, py = parent->y, pz = parent->z;
+    float xMin = px - columns * pitch * 0.5f;
+    float xMax = px + columns * pitch * 0.5f;
+    float yMin = py - rows * pitch * 0.5f;
+    float yMax = py + rows * pitch * 0.5f;
+    // Lifted so that no cell lies below height 2.
+    if (yMin < 2) {
+        yMax = yMax + 2 - yMin;
+        yMin = 2;
+    }
+    float depth = pz + 4;
+
+    size_t placed = 0;
+    for (int j = 1; j <= columns; ++j) {
+        for (int k = 1; k <= rows; ++k) {
+            if (placed == count) return;
+            float cx = static_cast<float>(static_cast<int>(xMin + j * (xMax - xMin) / columns));
+            float cy = static_cast<float>(static_cast<int>(yMin + k * (yMax - yMin) / rows));
+            if (std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy)) <= pitch) continue;
+            WorldObject* child = children[placed++];
+            child->scale = kChildScale;
+            glideTo(*child, cx, cy, depth);
+        }
+    }
+}
+
+// An Archimedean spiral starting straight above the parent, 2 beyond it,
+// gaining one start radius per turn, neighbours one spacing apart.
+void Collection::layoutSpiral() {
+    layout = LayoutSpiral;
+    if (children.empty()) return;
+
+    children.front()->scale = kChildScale;
+    float spacing = children.front()->scale + 1;
+    float radius = children.front()->scale + 1.5f;
+    float growth = radius;
+    float angle = 0;
+    float depth = parent->z + 2;
+    for (WorldObject* child : children) {
+        glideTo(*child, parent->x + radius * std::sin(angle), parent->y + radius * std::cos(angle), depth);
+        float step = 2 * std::asin(spacing / (2 * radius));
+        angle += step;
+        radius += growth * step / 6.2831852f;
+    }
+}
+
+// Children are drawn a second time here, unlit and stippled, so their own
+// motion advances twice per frame.
+void Collection::drawLinks() const {
+    glLineWidth(1);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(2, 0xF0F0);
+    glDisable(GL_LIGHTING);
+    glColor4f(0.2f, 0.2f, 0.9f, 0.5f);
+    float px = parent->x, py = parent->y, pz = parent->z;
+    glBegin(GL_LINES);
+    for (const WorldObject* child : children) {
+        glVertex3f(child->x, child->y, child->z);
+        glVertex3f(px, py, pz);
+    }
+    glEnd();
+    for (WorldObject* child : children) child->draw();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_STIPPLE);
+}

@@ -1,0 +1,101 @@
+// Scene: the container of the world. Owns every world object and the overlay
+// records; holds the shared lists and flags the controller, the frame and the
+// picking pass hand over to each other. Collections and menus are not owned.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "camera/bookmark.h"
+#include "overlay/overlay_shapes.h"
+
+struct Camera;
+struct Collection;
+struct RadialMenu;
+struct WorldObject;
+
+constexpr int kHudLineCount = 10;
+constexpr int kBookmarkCount = 10;
+
+struct Scene {
+    int groundTilesX = 15;  // tile count parameter; the index runs from 15/2 - 15 to 15/2
+    int groundTilesZ = 15;
+    Camera* camera;                         // not owned
+    std::deque<WorldObject*> objects;       // owned; drawing and picking order
+    std::deque<WorldObject*> pickResults;   // oldest first; written by pick(), read by the controller
+    std::deque<RadialMenu*> openMenus;      // not owned; drawn front to back
+    std::deque<Collection*> collections;    // not owned; their links are drawn
+    bool pickRequested = false;             // set by the controller, cleared by the frame that picks
+    bool rectanglePick = false;
+    int pickX = 0;  // window pixels, y down: the point, or the rectangle's first corner
+    int pickY = 0;
+    int pickSize = 0;
+    int pickEndX = 0;  // the rectangle's opposite corner
+    int pickEndY = 0;
+    std::deque<std::string> hudLines;       // always kHudLineCount lines
+    std::deque<OverlayDisc> discs;          // by name; a disc stays once created
+    std::deque<OverlayRect> rects;          // by name; removeShape() erases
+    std::array<Bookmark, kBookmarkCount> bookmarks;
+    bool flightActive = false;
+    float flightTargetX = 0;
+    float flightTargetY = 0;
+    float flightTargetZ = 0;
+    float flightTargetYaw = 0;
+    float flightTargetPitch = 0;
+    float flightSpeed = 1.0f;  // each frame covers speed / 10 of the remaining way
+    bool skyTextured = false;
+    float groundTileSize = 12000;  // world units
+    float groundStep = 30;         // ground texture period and follow step
+    GLuint skyPosX = 0;
+    GLuint skyNegX = 0;
+    GLuint skyPosY = 0;
+    GLuint skyNegY = 0;
+    GLuint skyPosZ = 0;  // drawn on the face at z = -1
+    GLuint skyNegZ = 0;  // drawn on the face at z = +1
+    GLuint groundTexture = 0;
+    float groundOffsetX = 0;  // ground origin, follows the camera in whole steps
+    float groundOffsetZ = 0;
+    bool groundLit = false;
+    bool groundTextured = true;
+
+    explicit Scene(Camera* camera);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Objects and collections.
+    bool addObject(WorldObject* object);
+    bool deleteObject(WorldObject* object);
+    bool registerCollection(Collection* collection);
+    bool removeCollection(Collection* collection);
+    WorldObject* popPickResult();
+
+    // Rendering and picking.
+    void render();
+    void drawSkyBox();
+    void drawGround();
+    void pick();
+    void drawObjectsForPicking();
+
+    // Flight and bookmarks.
+    void storeBookmark(unsigned slot);
+    void recallBookmark(unsigned slot, float speed);
+    void flyToObject(const WorldObject& object, float speed);
+    void stepFlight();
+
+    // Overlay.
+    void setDisc(int x, int y, float radius, float red, float green, float blue, float alpha, const std::string& name);
+    void setRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha,
+                 const std::string& name);
+    bool removeShape(const std::string& name);
+    void setHudLine(const std::string& text, int index);
+    void drawOverlay();
+
+    // Menus.
+    void openMenu(RadialMenu* menu);
+    bool closeMenu(const std::string& name);
+    bool forgetMenu(const RadialMenu* menu);  // takes this very menu out of openMenus
+};

@@ -1,0 +1,79 @@
+// The camera flight and the ten bookmarks of the scene.
+#include <cmath>
+
+#include "camera/camera.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+
+namespace {
+
+const float kMaxFlightSpeed = 10;
+const float kSnapDistance = 0.15f;
+const float kSnapAngle = 0.001f;
+
+float approach(float value, float target, float speed) { return value + (target - value) * speed / 10; }
+
+}  // namespace
+
+void Scene::storeBookmark(unsigned slot) {
+    if (slot >= kBookmarkCount) return;
+    Bookmark& bookmark = bookmarks[slot];
+    bookmark.x = camera->x;
+    bookmark.y = camera->y;
+    bookmark.z = camera->z;
+    bookmark.yaw = camera->yaw;
+    bookmark.pitch = camera->pitch;
+    bookmark.valid = true;
+}
+
+void Scene::recallBookmark(unsigned slot, float speed) {
+    if (speed < 0) return;
+    if (speed > kMaxFlightSpeed) return;
+    if (slot >= kBookmarkCount) return;
+    if (speed <= 0.0001f) return;
+    const Bookmark& bookmark = bookmarks[slot];
+    if (!bookmark.valid) return;
+    flightSpeed = speed;
+    flightTargetX = bookmark.x;
+    flightTargetY = bookmark.y;
+    flightTargetZ = bookmark.z;
+    flightTargetYaw = bookmark.yaw;
+    flightTargetPitch = bookmark.pitch;
+    flightActive = true;
+}
+
+// Ends level, at the object's height, 4 scales in front of it on its -z side,
+// looking along +z.
+void Scene::flyToObject(const WorldObject& object, float speed) {
+    if (speed < 0 || speed > kMaxFlightSpeed) return;
+    flightSpeed = speed;
+    flightTargetX = object.x;
+    flightTargetY = object.y;
+    flightTargetZ = object.z - 4 * object.scale;
+    flightTargetYaw = 90;
+    flightTargetPitch = 0;
+    flightActive = true;
+}
+
+// Angles are approached as plain numbers, without wrapping.
+void Scene::stepFlight() {
+    float dx = camera->x - flightTargetX;
+    float dy = camera->y - flightTargetY;
+    float dz = camera->z - flightTargetZ;
+    float distance = std::sqrt(dy * dy + dx * dx + dz * dz);
+    if (distance < kSnapDistance && std::fabs(flightTargetYaw - camera->yaw) < kSnapAngle &&
+        std::fabs(flightTargetPitch - camera->pitch) < kSnapAngle) {
+        camera->x = flightTargetX;
+        camera->y = flightTargetY;
+        camera->z = flightTargetZ;
+        camera->yaw = flightTargetYaw;
+        camera->pitch = flightTargetPitch;
+        flightActive = false;
+        return;
+    }
+    camera->x = approach(camera->x, flightTargetX, flightSpeed);
+    camera->y = approach(camera->y, flightTargetY, flightSpeed);
+    camera->z = approach(camera->z, flightTargetZ, flightSpeed);
+    camera->yaw = approach(camera->yaw, flightTargetYaw, flightSpeed);
+    camera->pitch = approach(camera->pitch, flightTargetPitch, flightSpeed);
+}

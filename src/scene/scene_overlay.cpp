@@ -1,0 +1,111 @@
+// The scene's 2D layer: named discs and rectangles, the ten message lines,
+// the open menus, and the overlay pass that draws them over the 3D view.
+#include <GL/glut.h>
+
+#include <algorithm>
+
+#include "app/screen_text.h"
+#include "menus/radial_menu.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Window y down (as GLUT reports pointers) to y up, at the moment of the call.
+int flipY(int y) { return glutGet(GLUT_WINDOW_HEIGHT) - y; }
+
+template <typename Shape>
+Shape* findShape(std::deque<Shape>& shapes, const std::string& name) {
+    for (Shape& shape : shapes)
+        if (shape.name == name) return &shape;
+    return nullptr;
+}
+
+}  // namespace
+
+void Scene::setDisc(int x, int y, float radius, float red, float green, float blue, float alpha,
+                    const std::string& name) {
+    OverlayDisc* disc = findShape(discs, name);
+    if (!disc) {
+        discs.emplace_back();
+        disc = &discs.back();
+        disc->name = name;
+    }
+    disc->radius = radius;
+    disc->x = x;
+    disc->y = flipY(y);
+    disc->red = red;
+    disc->green = green;
+    disc->blue = blue;
+    disc->alpha = alpha;
+}
+
+void Scene::setRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha,
+                    const std::string& name) {
+    OverlayRect* rect = findShape(rects, name);
+    if (!rect) {
+        rects.emplace_back();
+        rect = &rects.back();
+        rect->name = name;
+    }
+    rect->x0 = x0;
+    rect->y0 = flipY(y0);
+    rect->x1 = x1;
+    rect->y1 = flipY(y1);
+    rect->red = red;
+    rect->green = green;
+    rect->blue = blue;
+    rect->alpha = alpha;
+}
+
+// Only rectangles are removed: a disc stays for the rest of the run.
+bool Scene::removeShape(const std::string& name) {
+    auto found = std::find_if(rects.begin(), rects.end(), [&](const OverlayRect& r) { return r.name == name; });
+    if (found == rects.end()) return false;
+    rects.erase(found);
+    return true;
+}
+
+void Scene::setHudLine(const std::string& text, int index) {
+    unsigned line = static_cast<unsigned>(index);
+    if (line >= kHudLineCount) return;
+    hudLines[line] = text;
+}
+
+void Scene::openMenu(RadialMenu* menu) {
+    closeMenu(menu->name);
+    openMenus.push_back(menu);
+}
+
+bool Scene::closeMenu(const std::string& name) {
+    auto found = std::find_if(openMenus.begin(), openMenus.end(), [&](const RadialMenu* m) { return m->name == name; });
+    if (found == openMenus.end()) return false;
+    openMenus.erase(found);
+    return true;
+}
+
+bool Scene::forgetMenu(const RadialMenu* menu) {
+    auto found = std::find(openMenus.begin(), openMenus.end(), menu);
+    if (found == openMenus.end()) return false;
+    openMenus.erase(found);
+    return true;
+}
+
+// Bottom to top: message lines, menus, rectangles, discs. The first shape of
+// a kind is drawn last, so the pointer disc lies above every other disc.
+void Scene::drawOverlay() {
+    glDisable(GL_DEPTH_TEST);
+    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    glColor3f(0, 0, 0);
+    for (int i = 0; i < kHudLineCount; ++i)
+        drawScreenText(10, static_cast<float>(height - 35 - 20 * i), hudLines[i]);
+
+    for (RadialMenu* menu : openMenus) menu->draw();
+
+    // Text and menus switch depth testing back on when they finish.
+    glDisable(GL_DEPTH_TEST);
+    for (auto r = rects.rbegin(); r != rects.rend(); ++r)
+        drawRect(r->x0, r->y0, r->x1, r->y1, r->red, r->green, r->blue, r->alpha);
+    for (auto d = discs.rbegin(); d != discs.rend(); ++d)
+        drawDisc(d->x, d->y, d->radius, d->red, d->green, d->blue, d->alpha);
+    glEnable(GL_DEPTH_TEST);
+}

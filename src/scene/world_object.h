@@ -1,0 +1,83 @@
+// WorldObject: one thing placed in the world, a document that faces the camera
+// or the OBJ model. Carries out deferred drag and glide updates when drawn;
+// owns its geometry, display lists and (when told so) its texture.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "camera/camera.h"
+
+enum class ObjectKind : int32_t { Model = 2, Document = 3 };
+
+// Indices into the object's lists, counting from 0; -1 means absent.
+struct ModelCorner {
+    int32_t vertex = -1;
+    int32_t texCoord = -1;
+    int32_t normal = -1;
+};
+
+struct ModelTriangle {
+    ModelCorner corners[3];
+};
+
+struct TexCoord {
+    float u, v;
+};
+
+struct WorldObject {
+    float scale = 3.0f;
+    float x = 0, y = 0, z = 0;     // y is the height
+    float rotX = 0, rotY = 0, rotZ = 0;  // degrees; only rotY is applied, and only when not facing the camera
+    float baseColor[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    Camera* camera = nullptr;      // faced and projected with; not owned
+    bool dragPending = false;      // a drag step is due at the next drawing
+    int32_t dragX = 0, dragY = 0;  // window pixels, y from the bottom
+    float tintColor[3] = {0.7f, 0.7f, 0.7f};  // written by the controller
+    int32_t grabX = 0, grabY = 0;  // window pixels, y from the bottom
+    bool anchorPending = false;    // the grab anchor is computed at the next drawing
+    bool dragRelative = false;     // keep the offset to the grab point, or jump under the pointer
+    double anchorX = 0, anchorZ = 0;  // world point under the grab position
+    double startX = 0, startZ = 0;    // position when the drag started
+    bool facesCamera = false;
+    bool animating = false;        // gliding toward the target
+    float targetX = 0, targetY = 0, targetZ = 0;
+    ObjectKind kind = ObjectKind::Document;
+    std::vector<Point3> vertices;
+    std::vector<Point3> normals;
+    std::vector<TexCoord> texCoords;
+    std::vector<ModelTriangle> triangles;
+    GLuint modelList = 0;   // compiled model, empty for documents
+    GLuint shadowList = 0;  // one quarter of the ground shadow
+    GLuint texture = 0;     // a document's image
+    bool ownsTexture = false;
+
+    WorldObject() = default;
+    ~WorldObject();
+    WorldObject(const WorldObject&) = delete;
+    WorldObject& operator=(const WorldObject&) = delete;
+
+    void initCommon(float x, float y, float z, Camera* camera);
+    void initDocument(float x, float y, float z, Camera* camera, GLuint texture, bool ownsTexture);
+    void initModel(float x, float y, float z, Camera* camera);
+
+    void draw();
+    void drawShadow() const;
+    void placeUnderPointer(float x, float y);
+    float facingAngle() const;  // degrees about +y that turn the front toward the camera
+
+    // Where the ray through window pixel (sx, sy), y from the bottom, meets the
+    // horizontal plane at the object's height; false when it heads away.
+    bool pointerGroundPoint(int sx, int sy, double& groundX, double& groundZ) const;
+    void computeGrabAnchor();
+    void applyDrag();
+    void stepTowardTarget();
+
+    // The OBJ reader.
+    void readModelFile();
+    void readModelStream(std::FILE* file);
+    void buildModelList() const;
+};

@@ -1,0 +1,81 @@
+// What a user sees of the program's window and its life: full screen, drawing frames, Escape.
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+struct WindowCase {
+    RunFolder folder;
+    int width;
+    int height;
+};
+
+std::string describe(const WindowCase& c) {
+    return describe(c.folder) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height);
+}
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << describe(c); }
+
+std::string caseName(const ::testing::TestParamInfo<WindowCase>& info) { return describe(info.param); }
+
+std::vector<WindowCase> windowCases() {
+    std::vector<WindowCase> cases = {{RunFolder::Empty, 1024, 768}, {RunFolder::Empty, 800, 600}};
+    if (generatedWorldIsBuilt()) cases.push_back({RunFolder::GeneratedWorld, 1024, 768});
+    return cases;
+}
+
+std::vector<RunFolder> runFolders() {
+    std::vector<RunFolder> folders = {RunFolder::Empty};
+    if (generatedWorldIsBuilt()) folders.push_back(RunFolder::GeneratedWorld);
+    return folders;
+}
+
+}  // namespace
+
+struct TheWindow : OrrelanWorldTest, ::testing::WithParamInterface<WindowCase> {
+    TheWindow() {
+        displayWidth = GetParam().width;
+        displayHeight = GetParam().height;
+    }
+};
+
+TEST_P(TheWindow, IsTitledOrrelanWorldAndCoversTheWholeScreen) {
+    launch(GetParam().folder);
+    WindowInfo window = waitForFullScreenWindow();
+    EXPECT_TRUE(window.coversScreen(displayWidth, displayHeight))
+        << "window titled \"" << kWindowTitle << "\": " << window.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TheWindow, ::testing::ValuesIn(windowCases()), caseName);
+
+struct TheProgram : OrrelanWorldTest, ::testing::WithParamInterface<RunFolder> {};
+
+TEST_P(TheProgram, KeepsDrawingSoTheFpsLineChanges) {
+    ASSERT_TRUE(launchFullScreen(GetParam()));
+    Image first;
+    ASSERT_TRUE(waitForScene(&first)) << "the world never replaced the loading screen";
+    // The number is 0 for the first 50 frames, then the mean of the last 50: it must change, under
+    // the same "FPS: " label (so a half-drawn or covered screen does not count).
+    EXPECT_TRUE(waitForScreen(
+        [&](const Image& now) {
+            return countTextDifferences(first, now, fpsLabel()) == 0 &&
+                   countTextDifferences(first, now, fpsNumber()) > 0;
+        },
+        std::chrono::seconds(150)))
+        << "the FPS number " << fpsNumber().describe() << " never changed";
+}
+
+TEST_P(TheProgram, EscapeEndsItWithStatusZeroAndNoProcessLeft) {
+    ASSERT_TRUE(launchFullScreen(GetParam()));
+    input.tapKey(XK_Escape);
+    ExitReport report = waitForExit(kLongWait);
+    EXPECT_TRUE(report.exitedWith(0)) << report.describe();
+    EXPECT_TRUE(program.leftNoProcess());
+    EXPECT_TRUE(waitForWindowGone(x.display, kWindowTitle, kLongWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunFolders, TheProgram, ::testing::ValuesIn(runFolders()),
+                         [](const ::testing::TestParamInfo<RunFolder>& info) { return describe(info.param); });

@@ -19,6 +19,8 @@ int textWidth(const std::string& text) {
 // A centre item stores its own window position, so only the menu's shift
 // moves it; ring items store offsets from the shifted centre.
 void RadialMenu::draw() const {
+    // The items leave the model-view matrix current: push that one, whatever is current now.
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     if (centerItem) {
         centerItem->draw(offsetX, offsetY);

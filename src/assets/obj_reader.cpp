@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 const char* const kModelFile = "Models/ship01.obj";
 
@@ -129,9 +128,11 @@ void WorldObject::readModelFile() {
 // Components that do not parse stay 0; numbers past the pattern are ignored.
 void WorldObject::readModelStream(std::FILE* file) {
     char line[kLineBuffer];
+    // fgets puts its terminator in the last cell only when it filled the
+    // buffer; unlike strlen, this also holds for lines with NUL bytes.
+    line[sizeof line - 1] = 'x';
     while (std::fgets(line, sizeof line, file)) {
-        size_t length = std::strlen(line);
-        bool cut = length == sizeof line - 1 && line[length - 1] != '\n';
+        bool cut = line[sizeof line - 1] == '\0' && line[sizeof line - 2] != '\n';
         if (line[0] == 'f') {
             appendFaceTriangles(line, triangles);
         } else if (line[0] == 'v' && line[1] == 'n') {
@@ -148,6 +149,7 @@ void WorldObject::readModelStream(std::FILE* file) {
             vertices.push_back(vertex);
         }
         if (cut) skipRestOfLine(file);
+        line[sizeof line - 1] = 'x';
     }
 }
 

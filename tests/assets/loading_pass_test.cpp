@@ -1,0 +1,153 @@
+#include "assets/loading_pass.h"
+
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/screen_text.h"
+#include "assets/texture_loader.h"
+#include "camera/camera.h"
+#include "gl_test.h"
+#include "run_folder.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+#include "swap_recorder.h"
+
+namespace {
+
+// Where drawProgressScreen writes its percentage on this screen: white text
+// starting at the middle, over the bar.
+GlTest::Region percentageArea() { return GlTest::readRegion(glutGet(GLUT_SCREEN_WIDTH) / 2 - 4, 62, 80, 30); }
+
+// The white pixels of the area, as one string of marks.
+std::string whiteMarks(const GlTest::Region& area) {
+    std::string marks;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) marks += area.at(x, y).r > 200 ? '#' : '.';
+    return marks;
+}
+
+// The same text drawn alone where the progress screen puts it.
+std::string expectedMarks(const std::string& text) {
+    GlTest::clearTo(0, 0, 0);
+    glColor4f(1, 1, 1, 1);
+    drawScreenText(static_cast<float>(glutGet(GLUT_SCREEN_WIDTH) / 2), 70, text);
+    return whiteMarks(percentageArea());
+}
+
+struct LoadingPassTest : GlTest {
+    Camera camera;
+};
+
+TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
+    WorkingDirectory runFolder(ORRELAN_WORLD_DATA);
+    Scene scene(&camera);
+    SwapRecorder recorder;
+    std::vector<std::string> shown;
+    recorder.beforeSwap = [&] { shown.push_back(whiteMarks(percentageArea())); };
+
+    testing::internal::CaptureStdout();
+    loadSkyTextures(scene);
+    runLoadingPass(scene);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    recorder.beforeSwap = nullptr;
+
+    ASSERT_EQ(scene.objects.size(), 101u);
+    const WorldObject& model = *scene.objects[0];
+    EXPECT_EQ(model.kind, ObjectKind::Model);
+    EXPECT_EQ(model.camera, &camera);
+    EXPECT_FLOAT_EQ(model.x, 100);
+    EXPECT_FLOAT_EQ(model.y, 0.1f);
+    EXPECT_FLOAT_EQ(model.z, -100);
+    EXPECT_FALSE(model.triangles.empty());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(model.baseColor[c], 0.5f);
+        EXPECT_FLOAT_EQ(model.tintColor[c], 0.5f);
+    }
+    EXPECT_FLOAT_EQ(model.baseColor[3], 1);
+
+    std::set<GLuint> textures;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE("document " + std::to_string(i));
+        const WorldObject& document = *scene.objects[i + 1];
+        EXPECT_EQ(document.kind, ObjectKind::Document);
+        EXPECT_EQ(document.camera, &camera);
+        EXPECT_TRUE(document.ownsTexture);
+        EXPECT_TRUE(glIsTexture(document.texture));
+        textures.insert(document.texture);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(document.baseColor[c], 0.9f);
+            EXPECT_FLOAT_EQ(document.tintColor[c], 0.9f);
+        }
+        EXPECT_FLOAT_EQ(document.baseColor[3], 1);
+    }
+    EXPECT_EQ(textures.size(), 100u);
+
+    struct Place {
+        int document;
+        float x, y, z;
+    };
+    const Place places[] = {
+        {0, 10, 10, 0},
+        {9, 82, static_cast<float>(10 + 2 * std::sin(9.0)), 0},
+        {10, 90, static_cast<float>(10 + 2 * std::sin(10.0)), 5},
+        {99, 802, static_cast<float>(10 + 2 * std::sin(99.0)), 45},
+    };
+    for (const Place& p : places) {
+        const WorldObject& document = *scene.objects[p.document + 1];
+        EXPECT_EQ(document.x, p.x) << p.document;
+        EXPECT_EQ(document.y, p.y) << p.document;
+        EXPECT_EQ(document.z, p.z) << p.document;
+    }
+
+    EXPECT_FLOAT_EQ(camera.yaw, -70);
+    EXPECT_FLOAT_EQ(camera.pitch, 0);
+
+    // One screen before the model, one after it, then one after every fourth document.
+    std::vector<std::string> percentages = {"0 %", "0 %"};
+    for (int shownAfter = 0; shownAfter < 100; shownAfter += 4)
+        percentages.push_back(std::to_string(shownAfter + 1) + " %");
+    ASSERT_EQ(percentages.size(), 27u);
+    ASSERT_EQ(shown.size(), percentages.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], expectedMarks(percentages[i])) << "screen " << i << " should show " << percentages[i];
+}
+
+TEST_F(LoadingPassTest, EmptyRunFolderReportsEveryFileInLoadOrder) {
+    RunFolder emptyFolder;
+    Scene scene(&camera);
+    SwapRecorder recorder;
+
+    testing::internal::CaptureStdout();
+    loadSkyTextures(scene);
+    runLoadingPass(scene);
+    std::string output = testing::internal::GetCapturedStdout();
+
+    auto textureReport = [](const std::string& path) {
+        return "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n--Could not open file!\n";
+    };
+    std::string expected;
+    for (const char* face : {"posX", "posY", "posZ", "negX", "negY", "negZ", "ground"})
+        expected += textureReport(std::string("images/") + face + ".jpg");
+    expected += "Error opening file \"Models/ship01.obj\"\n";
+    for (int i = 0; i < 100; ++i) expected += textureReport("images/doc2.jpg");
+    EXPECT_EQ(output, expected);
+
+    EXPECT_EQ(recorder.swaps, 27);
+    ASSERT_EQ(scene.objects.size(), 101u);
+    EXPECT_EQ(scene.objects[0]->kind, ObjectKind::Model);
+    EXPECT_TRUE(scene.objects[0]->triangles.empty());
+    for (size_t i = 1; i < scene.objects.size(); ++i) {
+        EXPECT_EQ(scene.objects[i]->kind, ObjectKind::Document);
+        EXPECT_EQ(scene.objects[i]->texture, kTextureLoadFailed);
+    }
+    for (GLuint sky : {scene.skyPosX, scene.skyPosY, scene.skyPosZ, scene.skyNegX, scene.skyNegY, scene.skyNegZ,
+                       scene.groundTexture})
+        EXPECT_EQ(sky, kTextureLoadFailed);
+}
+
+}  // namespace

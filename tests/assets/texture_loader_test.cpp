@@ -1,0 +1,285 @@
+#include "assets/texture_loader.h"
+
+#include <GL/gl.h>
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gl_test.h"
+#include "run_folder.h"
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// Writes a small image with DevIL; a palette makes it a colour-index image.
+void writeImage(const std::string& path, int side, ILubyte bytesPerPixel, ILenum format, ILenum fileType,
+                const std::vector<ILubyte>& pixels, const std::vector<ILubyte>& palette = {}) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(side, side, 1, bytesPerPixel, format, IL_UNSIGNED_BYTE, const_cast<ILubyte*>(pixels.data()));
+    if (!palette.empty())
+        ilRegisterPal(const_cast<ILubyte*>(palette.data()), static_cast<ILuint>(palette.size()), IL_PAL_RGB24);
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(ilSave(fileType, const_cast<char*>(path.c_str()))) << path;
+    ilDeleteImages(1, &image);
+}
+
+std::vector<ILubyte> repeated(std::vector<ILubyte> texel, int count) {
+    std::vector<ILubyte> pixels;
+    for (int i = 0; i < count; ++i) pixels.insert(pixels.end(), texel.begin(), texel.end());
+    return pixels;
+}
+
+// A 4x4 RGB PNG of one colour.
+void writeUniform(const std::string& path, Rgba colour) {
+    auto c = [](int v) { return static_cast<ILubyte>(v); };
+    writeImage(path, 4, 3, IL_RGB, IL_PNG, repeated({c(colour.r), c(colour.g), c(colour.b)}, 16));
+}
+
+std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+GLint boundTexture() {
+    GLint name;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    return name;
+}
+
+GLint levelParameter(GLenum parameter, GLint level = 0) {
+    GLint value;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, parameter, &value);
+    return value;
+}
+
+// Every texel of level 0, as RGBA: an RGB texture reads back with alpha 255.
+std::vector<Rgba> texels(GLuint texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    int count = levelParameter(GL_TEXTURE_WIDTH) * levelParameter(GL_TEXTURE_HEIGHT);
+    std::vector<GLubyte> data(static_cast<size_t>(count) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<Rgba> result;
+    for (int i = 0; i < count; ++i) result.push_back({data[i * 4], data[i * 4 + 1], data[i * 4 + 2], data[i * 4 + 3]});
+    return result;
+}
+
+int countTexels(const std::vector<Rgba>& all, Rgba colour, int tolerance) {
+    int count = 0;
+    for (const Rgba& t : all)
+        if (std::abs(t.r - colour.r) <= tolerance && std::abs(t.g - colour.g) <= tolerance &&
+            std::abs(t.b - colour.b) <= tolerance && t.a == colour.a)
+            ++count;
+    return count;
+}
+
+// What the next glGenTextures would hand out, asked without using a name up:
+// whether freed names come back is the driver's business, so the step between
+// two probes is measured too.
+struct NameProbe {
+    GLuint first = 0;
+    GLuint step = 0;
+
+    void measure() {
+        GLuint a, b;
+        glGenTextures(1, &a);
+        glDeleteTextures(1, &a);
+        glGenTextures(1, &b);
+        glDeleteTextures(1, &b);
+        first = b;
+        step = b - a;
+    }
+    GLuint expectedNext() const { return first + step; }
+    static GLuint next() {
+        GLuint name;
+        glGenTextures(1, &name);
+        glDeleteTextures(1, &name);
+        return name;
+    }
+};
+
+// A quad over the middle of the window with the texture, untinted and unlit.
+Pixel drawTexturedQuad(GLuint texture) {
+    GlTest::clearTo(0, 0, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-0.5f, -0.5f);
+    glTexCoord2f(1, 0);
+    glVertex2f(0.5f, -0.5f);
+    glTexCoord2f(1, 1);
+    glVertex2f(0.5f, 0.5f);
+    glTexCoord2f(0, 1);
+    glVertex2f(-0.5f, 0.5f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return GlTest::readPixel(GlTest::windowWidth() / 2, GlTest::windowHeight() / 2);
+}
+
+const std::string kLongDirectory = "p/";
+const std::string kPath99 = kLongDirectory + std::string(93, 'a') + ".png";
+const std::string kPath150 = kLongDirectory + std::string(144, 'b') + ".png";
+
+struct TextureLoaderTest : GlTest {
+    RunFolder folder;
+
+    static void SetUpTestSuite() { ilInit(); }
+};
+
+TEST_F(TextureLoaderTest, LoadsOfOneFileAreIndependentTextures) {
+    const Rgba colour = {200, 40, 10, 255};
+    writeUniform("image.png", colour);
+    GLuint first = loadTextureFile("image.png");
+    GLuint second = loadTextureFile("image.png");
+    ASSERT_NE(first, kTextureLoadFailed);
+    ASSERT_NE(second, kTextureLoadFailed);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(pixelNear(drawTexturedQuad(first), colour.r, colour.g, colour.b));
+
+    glDeleteTextures(1, &first);
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_TRUE(glIsTexture(second));
+    EXPECT_TRUE(pixelNear(drawTexturedQuad(second), colour.r, colour.g, colour.b));
+    // The deleted name now stands for an empty texture: the quad shows its colour.
+    EXPECT_TRUE(pixelNear(drawTexturedQuad(first), 255, 255, 255));
+    glDeleteTextures(1, &second);
+}
+
+TEST_F(TextureLoaderTest, EveryTextureIsMipmappedRgbAndLeavesTextureZeroBound) {
+    struct ImageCase {
+        const char* what;
+        std::string path;
+        std::vector<Rgba> colours;  // sharing the texels equally
+    };
+    std::vector<ILubyte> indices;
+    for (int i = 0; i < 16; ++i) indices.push_back(static_cast<ILubyte>(i % 2));
+    writeImage("grey.jpg", 4, 1, IL_LUMINANCE, IL_JPG, repeated({77}, 16));
+    writeImage("paletted.png", 4, 1, IL_COLOUR_INDEX, IL_PNG, indices, {200, 40, 10, 20, 220, 90});
+    writeImage("alpha.png", 4, 4, IL_RGBA, IL_PNG, repeated({30, 60, 250, 0}, 16));
+    writeUniform(kPath99, {10, 250, 130, 255});
+    ASSERT_EQ(kPath99.size(), 99u);
+
+    const ImageCase cases[] = {
+        {"grey-scale JPEG", "grey.jpg", {{77, 77, 77, 255}}},
+        {"paletted PNG", "paletted.png", {{200, 40, 10, 255}, {20, 220, 90, 255}}},
+        {"PNG with alpha", "alpha.png", {{30, 60, 250, 255}}},
+        {"path of 99 characters", kPath99, {{10, 250, 130, 255}}},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint unrelated;
+        glGenTextures(1, &unrelated);
+        glBindTexture(GL_TEXTURE_2D, unrelated);
+
+        testing::internal::CaptureStdout();
+        GLuint texture = loadTextureFile(c.path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_NE(texture, kTextureLoadFailed);
+        EXPECT_EQ(boundTexture(), 0);
+        EXPECT_TRUE(glIsTexture(texture));
+
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_GT(levelParameter(GL_TEXTURE_RED_SIZE), 0);
+        EXPECT_GT(levelParameter(GL_TEXTURE_GREEN_SIZE), 0);
+        EXPECT_GT(levelParameter(GL_TEXTURE_BLUE_SIZE), 0);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_ALPHA_SIZE), 0);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_LUMINANCE_SIZE), 0);
+        EXPECT_EQ(levelParameter(GL_TEXTURE_INTENSITY_SIZE), 0);
+        GLint value;
+        const std::array<std::pair<GLenum, GLint>, 4> parameters = {{{GL_TEXTURE_WRAP_S, GL_REPEAT},
+                                                                     {GL_TEXTURE_WRAP_T, GL_REPEAT},
+                                                                     {GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST},
+                                                                     {GL_TEXTURE_MAG_FILTER, GL_LINEAR}}};
+        for (const auto& [parameter, expected] : parameters) {
+            glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+            EXPECT_EQ(value, expected) << std::hex << parameter;
+        }
+        EXPECT_EQ(levelParameter(GL_TEXTURE_WIDTH, 2), 1);  // the whole mipmap chain, down to 1x1
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+        EXPECT_EQ(value, GL_MODULATE);
+
+        std::vector<Rgba> all = texels(texture);
+        ASSERT_EQ(all.size(), 16u);
+        int share = static_cast<int>(all.size() / c.colours.size());
+        for (const Rgba& colour : c.colours) EXPECT_EQ(countTexels(all, colour, 2), share);
+
+        glDeleteTextures(1, &texture);
+        glDeleteTextures(1, &unrelated);
+    }
+}
+
+TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
+    struct BadCase {
+        const char* what;
+        std::string path;
+        std::string passedPath;  // the second report line
+        std::string errorLines;
+    };
+    writeImage("valid.jpg", 32, 3, IL_RGB, IL_JPG, repeated({90, 150, 210}, 32 * 32));
+    std::string jpeg = fileContents("valid.jpg");
+    folder.write("images/empty.jpg", "");
+    folder.write("images/text.jpg", "This is a note, not a picture.\n");
+    folder.write("images/truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
+    folder.makeDirectory("images/folder.jpg");
+    writeUniform(kPath150, {1, 2, 3, 255});  // exists; only its first 99 characters are looked for
+    ASSERT_EQ(kPath150.size(), 150u);
+
+    const std::string jpegFailure = "--JPEG library error!\n--Uncategorized error\n";
+    const BadCase cases[] = {
+        {"missing file", "images/missing.jpg", "images/missing.jpg", "--Could not open file!\n"},
+        {"empty file", "images/empty.jpg", "images/empty.jpg", jpegFailure},
+        {"text named .jpg", "images/text.jpg", "images/text.jpg", "--JPEG library error!\n"},
+        {"truncated JPEG", "images/truncated.jpg", "images/truncated.jpg", jpegFailure},
+        {"directory", "images/folder.jpg", "images/folder.jpg", jpegFailure},
+        {"path of 150 characters", kPath150, kPath150.substr(0, 99), "--Invalid extension!\n--Could not open file!\n"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint current;
+        glGenTextures(1, &current);
+        glBindTexture(GL_TEXTURE_2D, current);
+        NameProbe probe;
+        probe.measure();
+
+        testing::internal::CaptureStdout();
+        GLuint texture = loadTextureFile(c.path.c_str());
+        std::string report = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(texture, kTextureLoadFailed);
+        EXPECT_EQ(report, "LoadTexture: Error Loading file \"" + c.path + "\"!\n" + c.passedPath + "\n" + c.errorLines);
+        EXPECT_EQ(boundTexture(), static_cast<GLint>(current));
+        EXPECT_EQ(NameProbe::next(), probe.expectedNext());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &current);
+    }
+}
+
+}  // namespace

@@ -56,23 +56,18 @@ bool Camera::moveBackward(float distance) {
     return true;
 }
 
-bool Camera::strafeLeft(float distance) {
-    float savedPitch = pitch;
-    pitch = 0;
-    yaw -= 90;
-    moveForward(distance);
-    yaw += 90;
-    pitch = savedPitch;
-    clamp();
-    return true;
-}
+// A strafe is always horizontal and covers the full distance, whatever the
+// pitch: +90 of yaw points to the right of the view direction.
+bool Camera::strafeLeft(float distance) { return strafeSideways(distance, -90); }
 
-bool Camera::strafeRight(float distance) {
+bool Camera::strafeRight(float distance) { return strafeSideways(distance, 90); }
+
+bool Camera::strafeSideways(float distance, float turn) {
     float savedPitch = pitch;
     pitch = 0;
-    yaw += 90;
+    yaw += turn;
     moveForward(distance);
-    yaw -= 90;
+    yaw -= turn;
     pitch = savedPitch;
     clamp();
     return true;

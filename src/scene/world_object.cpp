@@ -81,11 +81,10 @@ void WorldObject::initModel(float atX, float atY, float atZ, Camera* viewer) {
 float WorldObject::facingAngle() const {
     float dx = x - camera->x;
     float dz = z - camera->z;
-    float phi;
-    if (std::fabs(dx) <= 0.000001f)
-        phi = dz >= 0 ? 90.0f : -90.0f;
-    else
-        phi = degrees(std::atan(dz / dx));
+    // Straight in line: the -180 turn for a negative dx must not apply here,
+    // or a camera a hair to the +x side would see the document's back.
+    if (std::fabs(dx) <= 0.000001f) return dz >= 0 ? 0.0f : 180.0f;
+    float phi = degrees(std::atan(dz / dx));
     if (dx < 0) phi -= 180;
     return 90 - phi;
 }

@@ -3,12 +3,14 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include "app/frame_window_size.h"
+
 void beginWindowPixels() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    // Read at the moment of drawing: the window may have been resized.
-    gluOrtho2D(0, glutGet(GLUT_WINDOW_WIDTH), 0, glutGet(GLUT_WINDOW_HEIGHT));
+    // Read at the moment of drawing (or of the frame): the window may have been resized.
+    gluOrtho2D(0, currentWindowWidth(), 0, currentWindowHeight());
     glDisable(GL_LIGHTING);
 }
 

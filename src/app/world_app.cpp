@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/callbacks.h"
+#include "app/frame_window_size.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
@@ -99,6 +100,7 @@ void WorldApp::reshape(int width, int height) {
 }
 
 void WorldApp::renderFrame() {
+    FrameWindowSize windowSize;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {

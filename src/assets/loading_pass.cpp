@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/frame_window_size.h"
 #include "app/screen_text.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
@@ -70,6 +71,7 @@ void runLoadingPass(Scene& scene) {
 }
 
 void drawProgressScreen(std::string caption, float fraction) {
+    FrameWindowSize windowSize;  // a presented frame of its own
     int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
     int textWidth = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(caption.c_str()));
     glClearColor(0, 0, 0, 1);

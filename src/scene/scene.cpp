@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "scene/collection.h"
 #include "scene/world_object.h"
@@ -20,6 +21,13 @@ bool Scene::addObject(WorldObject* object) {
     if (std::find(objects.begin(), objects.end(), object) != objects.end()) return false;
     objects.push_back(object);
     return true;
+}
+
+void Scene::addObjects(const std::deque<WorldObject*>& candidates) {
+    if (candidates.empty()) return;
+    std::unordered_set<WorldObject*> present(objects.begin(), objects.end());
+    for (WorldObject* candidate : candidates)
+        if (present.insert(candidate).second) objects.push_back(candidate);
 }
 
 bool Scene::deleteObject(WorldObject* object) {
@@ -47,7 +55,7 @@ bool Scene::deleteObject(WorldObject* object) {
 
 bool Scene::registerCollection(Collection* collection) {
     addObject(collection->parent);
-    for (WorldObject* child : collection->children) addObject(child);
+    addObjects(collection->children);
     collections.push_back(collection);
     return true;
 }

@@ -68,6 +68,9 @@ struct Scene {
 
     // Objects and collections.
     bool addObject(WorldObject* object);
+    // Each candidate in order, as addObject would add it, with one look-up
+    // table for all of them instead of one search of the list per candidate.
+    void addObjects(const std::deque<WorldObject*>& candidates);
     bool deleteObject(WorldObject* object);
     bool registerCollection(Collection* collection);
     bool removeCollection(Collection* collection);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/frame_window_size.h"
 #include "app/screen_text.h"
 #include "menus/radial_menu.h"
 #include "scene/scene.h"
@@ -94,7 +95,7 @@ bool Scene::forgetMenu(const RadialMenu* menu) {
 // a kind is drawn last, so the pointer disc lies above every other disc.
 void Scene::drawOverlay() {
     glDisable(GL_DEPTH_TEST);
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    int height = currentWindowHeight();
     glColor3f(0, 0, 0);
     for (int i = 0; i < kHudLineCount; ++i)
         drawScreenText(10, static_cast<float>(height - 35 - 20 * i), hudLines[i]);

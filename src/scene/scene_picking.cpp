@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/frame_window_size.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 
@@ -54,7 +55,7 @@ int nearestRecord(const std::vector<GLuint>& buffer, int hits) {
 }  // namespace
 
 void Scene::pick() {
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    int height = currentWindowHeight();
     PickRegion region = pickRegion(*this, height);
 
     // Every object draws under exactly one name, so each hit record has four
@@ -69,7 +70,7 @@ void Scene::pick() {
     glPushMatrix();
     glLoadIdentity();
     gluPickMatrix(region.centreX, region.centreY, region.width, region.height, viewport);
-    int width = glutGet(GLUT_WINDOW_WIDTH);
+    int width = currentWindowWidth();
     gluPerspective(45, height > 0 ? static_cast<double>(width) / height : 1.0, 1, 100000);
 
     glMatrixMode(GL_MODELVIEW);

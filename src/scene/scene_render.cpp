@@ -54,7 +54,7 @@ void Scene::render() {
         collection->drawLinks();
         if (collection->pendingRegistration) {
             collection->pendingRegistration = false;
-            for (WorldObject* child : collection->children) addObject(child);
+            addObjects(collection->children);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/frame_window_size.h"
 #include "camera/angles.h"
 
 namespace {
@@ -160,7 +161,7 @@ void WorldObject::placeUnderPointer(float pointerX, float pointerY) {
 // A point straight ahead at the plane's height gives the depth at which the
 // pointer's position is unprojected: close to the plane point under it.
 bool WorldObject::pointerGroundPoint(int sx, int sy, double& groundX, double& groundZ) const {
-    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    int height = currentWindowHeight();
     if (height <= 0) return false;
     GLdouble modelView[16], projection[16];
     GLint viewport[4];

@@ -1,0 +1,192 @@
+#include "bench_world.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <IL/il.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "assets/loading_pass.h"
+#include "assets/texture_loader.h"
+#include "input/interaction_controller.h"
+#include "scene/scene.h"
+#include "scene/world_context.h"
+#include "scene/world_object.h"
+
+namespace bench {
+
+namespace {
+
+void ignoreDisplay() {}
+
+void waitForFullScreen() {
+    int width = glutGet(GLUT_SCREEN_WIDTH);
+    int height = glutGet(GLUT_SCREEN_HEIGHT);
+    for (int i = 0; i < 2000; ++i) {
+        glutMainLoopEvent();
+        if (glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height && i > 20) return;
+    }
+}
+
+// The application's fixed state; its callbacks are replaced, since the
+// benchmarks draw their frames themselves.
+void applyApplicationState() {
+    WorldApp app;
+    app.aspect = static_cast<double>(glutGet(GLUT_WINDOW_WIDTH)) / glutGet(GLUT_WINDOW_HEIGHT);
+    app.initGraphics();
+    glutDisplayFunc(ignoreDisplay);
+    glutIdleFunc(nullptr);
+    LightRig lights;
+    lights.apply();
+    glViewport(0, 0, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
+}  // namespace
+
+void openBenchWindow(int* argc, char** argv) {
+    glutInit(argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
+    glutInitWindowPosition(0, 0);
+    glutInitWindowSize(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+    glutCreateWindow("Orrelan World benchmarks");
+    glutDisplayFunc(ignoreDisplay);
+    glutFullScreen();
+    waitForFullScreen();
+    applyApplicationState();
+}
+
+void pumpEvents() { glutMainLoopEvent(); }
+
+InFolder::InFolder(const std::string& path) {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) throw std::runtime_error("getcwd failed");
+    previous = here;
+    if (chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
+}
+
+InFolder::~InFolder() {
+    if (chdir(previous.c_str()) != 0) std::perror("chdir");
+}
+
+void startUpPose(Camera& camera) {
+    camera = Camera();
+    camera.fieldOfView = 45;
+    camera.turnSpeed = 0.05f;
+    camera.addYaw(-70);
+    camera.addPitch(30);
+}
+
+BenchWorld::BenchWorld() {
+    startUpPose(camera);
+    scene = new Scene(&camera);
+    context = new WorldContext{scene, &camera};
+    controller = new InteractionController(context);
+    app.camera = &camera;
+    app.lights = &lights;
+    app.scene = scene;
+    app.context = context;
+    app.controller = controller;
+    app.lastFpsClock = elapsedMilliseconds();
+    app.loadingState = -1;
+}
+
+BenchWorld::~BenchWorld() {
+    delete controller;
+    delete scene;
+    delete context;
+}
+
+void BenchWorld::frame() {
+    app.renderFrame();
+    glFinish();
+}
+
+void BenchWorld::loadStartUpWorld() {
+    loadSkyTextures(*scene);
+    runLoadingPass(*scene);
+    startUpPose(camera);  // the pass turned it once more from the already turned pose
+}
+
+void BenchWorld::deleteSkyTextures() {
+    GLuint names[] = {scene->skyPosX, scene->skyNegX, scene->skyPosY, scene->skyNegY,
+                      scene->skyPosZ, scene->skyNegZ, scene->groundTexture};
+    glDeleteTextures(7, names);
+    scene->skyPosX = scene->skyNegX = scene->skyPosY = scene->skyNegY = 0;
+    scene->skyPosZ = scene->skyNegZ = scene->groundTexture = 0;
+}
+
+void placeInView(WorldObject& document, const Camera& camera, unsigned index, float distance) {
+    // A low-discrepancy spread (golden ratio steps) over +-20 degrees across
+    // and +-14 degrees up and down around the view direction.
+    double u = std::fmod(0.5 + index * 0.6180339887498949, 1.0);
+    double v = std::fmod(0.5 + index * 0.7548776662466927, 1.0);
+    double yaw = (camera.yaw + (u - 0.5) * 40) * 3.14159265358979 / 180;
+    double pitch = (camera.pitch + (v - 0.5) * 28) * 3.14159265358979 / 180;
+    document.x = static_cast<float>(camera.x + distance * std::cos(pitch) * std::cos(yaw));
+    document.y = static_cast<float>(camera.y + distance * std::sin(pitch));
+    document.z = static_cast<float>(camera.z + distance * std::cos(pitch) * std::sin(yaw));
+    document.targetX = document.x;
+    document.targetY = document.y;
+    document.targetZ = document.z;
+}
+
+namespace {
+
+void loadingPassColours(WorldObject& document) {
+    for (int i = 0; i < 3; ++i) document.baseColor[i] = document.tintColor[i] = 0.9f;
+}
+
+}  // namespace
+
+WorldObject* newDocumentWithTexture(Camera* camera, GLuint texture, bool ownsTexture) {
+    WorldObject* document = new WorldObject();
+    document->initDocument(0, 10, 0, camera, texture, ownsTexture);
+    loadingPassColours(*document);
+    return document;
+}
+
+WorldObject* newOwnDocument(Camera* camera, const char* image) {
+    return newDocumentWithTexture(camera, loadTextureFile(image), true);
+}
+
+bool DecodedImage::load(const char* path) {
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    bool ok = ilLoadImage(path) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
+    if (ok) {
+        width = ilGetInteger(IL_IMAGE_WIDTH);
+        height = ilGetInteger(IL_IMAGE_HEIGHT);
+        rgb.assign(reinterpret_cast<const char*>(ilGetData()), static_cast<size_t>(width) * height * 3);
+    }
+    ilDeleteImages(1, &image);
+    return ok;
+}
+
+GLuint DecodedImage::upload() const {
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+double residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return 0;
+    long size = 0, resident = 0;
+    int read = std::fscanf(file, "%ld %ld", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? static_cast<double>(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+}  // namespace bench

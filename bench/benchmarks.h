@@ -1,0 +1,20 @@
+// The benchmark groups of orrelan-bench; each prints its figures beside the
+// baselines it measured in the same run.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+struct Options {
+    int repetitions = 9;
+    std::string worldFolder;  // the generated run folder
+    std::string only;         // one group, or all when empty
+};
+
+void benchStartUp(const Options& options);
+void benchFrames(const Options& options);
+void benchMemory(const Options& options);
+void benchPicking(const Options& options);
+
+}  // namespace bench

@@ -1,0 +1,208 @@
+// Frames: one whole frame (renderFrame with the swap) of growing worlds
+// against the empty world's frame, and the cost per object as the world grows.
+#include <GL/gl.h>
+#include <GL/glut.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/loading_pass.h"
+#include "bench_world.h"
+#include "input/interaction_controller.h"
+#include "benchmarks.h"
+#include "paired.h"
+#include "scene/collection.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+
+namespace bench {
+
+namespace {
+
+const float kDocumentDistance = 80;   // every benchmark document this far from the eye
+const float kCollectionDistance = 250;  // the collection's grid fills the view from here
+const int kFramesPerSample = 8;
+
+double elapsedSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Documents with their own textures: through the real loader, or uploaded
+// from one decoded copy of the same image (the same texture, decoded once).
+void addDocuments(BenchWorld& world, int count, const DecodedImage* decoded) {
+    for (int i = 0; i < count; ++i) {
+        WorldObject* document = decoded ? newDocumentWithTexture(&world.camera, decoded->upload(), true)
+                                        : newOwnDocument(&world.camera, kDocumentImage);
+        placeInView(*document, world.camera, static_cast<unsigned>(world.scene->objects.size()), kDocumentDistance);
+        world.scene->addObject(document);
+    }
+}
+
+// A parent ahead of the camera with `count` children in a grid, settled in
+// their cells (no glide left), registered as the controller registers one.
+Collection* addCollection(BenchWorld& world, int count) {
+    const Camera& camera = world.camera;
+    Point3 ahead = camera.viewDirection();
+    WorldObject* parent = newOwnDocument(&world.camera, kDocumentImage);
+    parent->x = parent->targetX = camera.x + kCollectionDistance * ahead.x;
+    parent->y = parent->targetY = camera.y;
+    parent->z = parent->targetZ = camera.z + kCollectionDistance * ahead.z;
+    Collection* collection = new Collection(parent);
+    world.scene->registerCollection(collection);
+    world.controller->collections.push_back(collection);
+    for (int i = 0; i < count; ++i) collection->addChild(newOwnDocument(&world.camera, kDocumentImage));
+    collection->layoutGrid();
+    for (WorldObject* child : collection->children) {
+        child->x = child->targetX;
+        child->y = child->targetY;
+        child->z = child->targetZ;
+        child->animating = false;
+    }
+    world.frame();  // registers the children
+    return collection;
+}
+
+Sampler framesOf(BenchWorld& world) {
+    return [&world] {
+        pumpEvents();
+        return secondsPerRun(kFramesPerSample, [&] { world.frame(); });
+    };
+}
+
+// Registering a collection whose children are all world objects already, as
+// the render's collection pass does after a child was added (and as
+// Scene::registerCollection does); seconds per child. The registry entry the
+// call appends is taken out again, so the world stays as it was.
+Sampler registrationOf(BenchWorld& world, Collection& collection) {
+    return [&world, &collection] {
+        const int runs = 5;
+        double total = 0;
+        for (int i = 0; i < runs; ++i) {
+            total += secondsFor([&] { world.scene->registerCollection(&collection); });
+            world.scene->collections.pop_back();
+        }
+        return total / runs / collection.children.size();
+    };
+}
+
+// Every document of the world dragged at once: a drag step is due at each
+// drawing, with the anchor where the pointer's ray meets the document's
+// plane, so that it stays where it is and the frame draws the same picture.
+void prepareDrag(BenchWorld& world, int pointerX, int pointerY) {
+    glPushMatrix();
+    world.camera.applyView();
+    for (WorldObject* object : world.scene->objects) {
+        double groundX = 0, groundZ = 0;
+        object->pointerGroundPoint(pointerX, pointerY, groundX, groundZ);
+        object->anchorX = groundX;
+        object->anchorZ = groundZ;
+        object->startX = object->x;
+        object->startZ = object->z;
+        object->dragX = pointerX;
+        object->dragY = pointerY;
+        object->dragRelative = true;
+    }
+    glPopMatrix();
+}
+
+Sampler draggingFramesOf(BenchWorld& world) {
+    return [&world] {
+        pumpEvents();
+        double total = 0;
+        for (int i = 0; i < kFramesPerSample; ++i) {
+            for (WorldObject* object : world.scene->objects) object->dragPending = true;
+            auto start = std::chrono::steady_clock::now();
+            world.frame();
+            total += elapsedSince(start);
+        }
+        return total / kFramesPerSample;
+    };
+}
+
+std::vector<double> perObject(const std::vector<double>& frames, const std::vector<double>& empty, int objects) {
+    std::vector<double> costs;
+    for (size_t i = 0; i < frames.size(); ++i) costs.push_back((frames[i] - empty[i]) / objects);
+    return costs;
+}
+
+}  // namespace
+
+void benchFrames(const Options& options) {
+    printHeading("Frames: WorldApp::renderFrame with the swap, against the empty world's frame");
+    InFolder runFolder(options.worldFolder);
+
+    auto setUpStart = std::chrono::steady_clock::now();
+    BenchWorld empty;
+    BenchWorld startUp;
+    startUp.loadStartUpWorld();
+    BenchWorld thousand;
+    addDocuments(thousand, 1000, nullptr);
+    DecodedImage page;
+    page.load(kDocumentImage);
+    BenchWorld threeThousand;
+    addDocuments(threeThousand, 3000, &page);
+    BenchWorld grouped;
+    Collection* collection = addCollection(grouped, 1000);
+    // Registration of a collection's children: 1,000 and 3,000 children.
+    BenchWorld children1000;
+    Collection* collection1000 = addCollection(children1000, 1000);
+    BenchWorld children3000;
+    Collection* collection3000 = addCollection(children3000, 3000);
+    (void)collection;
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "set-up %.1f s; documents %g units from the eye, spread over the view; the 1,000 through the "
+                  "loader, the 3,000 with own textures uploaded from one decode",
+                  elapsedSince(setUpStart), kDocumentDistance);
+    printNote(note);
+
+    std::vector<BenchWorld*> worlds = {&empty, &startUp, &thousand, &threeThousand, &grouped};
+    for (BenchWorld* world : worlds) world->frame();  // warm
+
+    std::vector<Sampler> samplers;
+    for (BenchWorld* world : worlds) samplers.push_back(framesOf(*world));
+    auto samples = measureInterleaved(options.repetitions, samplers);
+    const auto& f0 = samples[0];
+    printPaired(pairOf("start-up world (101 objects)", "empty world", samples[1], f0), kMilliseconds);
+    printPaired(pairOf("1,000 documents", "empty world", samples[2], f0), kMilliseconds);
+    printPaired(pairOf("3,000 documents", "empty world", samples[3], f0), kMilliseconds);
+    printPaired(pairOf("collection of 1,000 children (+ parent)", "empty world", samples[4], f0), kMilliseconds);
+
+    // What the frame no longer does: the empty world's frame asked GLUT for
+    // the window's size 25 times (12 texts, the overlay pass), each a round
+    // trip to the X server; a frame now reads it once (two queries).
+    Sampler queries = [] {
+        pumpEvents();
+        return secondsPerRun(10, [] {
+            for (int i = 0; i < 25; ++i) glutGet(i % 2 ? GLUT_WINDOW_HEIGHT : GLUT_WINDOW_WIDTH);
+        });
+    };
+    auto asked = measureInterleaved(options.repetitions, {queries, framesOf(empty)});
+    printPaired(pairOf("25 window-size queries through GLUT", "empty world's frame (reads it once)", asked[0], asked[1]),
+                kMilliseconds);
+
+    auto per1000 = perObject(samples[2], f0, 1000);
+    auto per3000 = perObject(samples[3], f0, 3000);
+    auto perChild = perObject(samples[4], f0, 1001);
+    std::printf("  per object (frame - empty) / objects:\n");
+    printPaired(pairOf("  per document at 3,000", "per document at 1,000", per3000, per1000), kMicroseconds, 1.2);
+    printPaired(pairOf("  per collection child (drawn twice)", "per document at 1,000", perChild, per1000),
+                kMicroseconds);
+
+    // A drag of all 1,000 documents of that world.
+    prepareDrag(thousand, glutGet(GLUT_WINDOW_WIDTH) / 2, glutGet(GLUT_WINDOW_HEIGHT) / 4);
+    Paired drag = measurePaired("frame dragging 1,000 documents", "ordinary frame, same world", options.repetitions,
+                                draggingFramesOf(thousand), framesOf(thousand));
+    printPaired(drag, kMilliseconds);
+
+    Paired registration = measurePaired("registering a collection, per child, 3,000 children",
+                                        "the same, 1,000 children", options.repetitions,
+                                        registrationOf(children3000, *collection3000),
+                                        registrationOf(children1000, *collection1000));
+    printPaired(registration, kMicroseconds);
+}
+
+}  // namespace bench

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release configuration and runs every
+# benchmark on private displays: each group in a fresh process, then the
+# click-to-screen latency against the real program.
+#   scripts/bench.sh [--repetitions N] [group...]
+# groups: startup frames memory memory-textures memory-objects memory-cycles picking latency
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+repetitions=9
+groups=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --repetitions) repetitions=$2; shift 2 ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|latency) groups+=("$1"); shift ;;
+    *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
+  esac
+done
+[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking latency)
+
+scripts/setup.sh
+scripts/build.sh release >/dev/null
+
+for group in "${groups[@]}"; do
+  if [ "$group" = latency ]; then
+    # Starts its own display with a window manager, like the end-to-end tests.
+    build/bench/orrelan-latency --repetitions "$repetitions"
+  else
+    scripts/with-display.sh -- build/bench/orrelan-bench --only "$group" --repetitions "$repetitions"
+  fi
+done

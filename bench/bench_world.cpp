@@ -79,25 +79,23 @@ void startUpPose(Camera& camera) {
     camera.addPitch(30);
 }
 
-BenchWorld::BenchWorld() {
+namespace {
+
+Camera& createObjects(WorldApp& app) {
+    app.createObjects();
+    return *app.camera;
+}
+
+}  // namespace
+
+BenchWorld::BenchWorld()
+    : camera(createObjects(app)), scene(app.scene), context(app.context), controller(app.controller) {
     startUpPose(camera);
-    scene = new Scene(&camera);
-    context = new WorldContext{scene, &camera};
-    controller = new InteractionController(context);
-    app.camera = &camera;
-    app.lights = &lights;
-    app.scene = scene;
-    app.context = context;
-    app.controller = controller;
     app.lastFpsClock = elapsedMilliseconds();
     app.loadingState = -1;
 }
 
-BenchWorld::~BenchWorld() {
-    delete controller;
-    delete scene;
-    delete context;
-}
+BenchWorld::~BenchWorld() = default;
 
 void BenchWorld::frame() {
     app.renderFrame();
@@ -166,19 +164,7 @@ bool DecodedImage::load(const char* path) {
     return ok;
 }
 
-GLuint DecodedImage::upload() const {
-    GLuint name;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return name;
-}
+GLuint DecodedImage::upload() const { return createMipmappedTexture(3, width, height, GL_RGB, rgb.data()); }
 
 double residentBytes() {
     std::FILE* file = std::fopen("/proc/self/statm", "r");

@@ -31,12 +31,11 @@ struct InFolder {
 };
 
 struct BenchWorld {
-    Camera camera;
-    LightRig lights;
-    Scene* scene = nullptr;
-    WorldContext* context = nullptr;
-    InteractionController* controller = nullptr;
-    WorldApp app;
+    WorldApp app;  // owns the objects below, built as start-up builds them
+    Camera& camera;
+    Scene* scene;
+    WorldContext* context;
+    InteractionController* controller;
 
     BenchWorld();  // an empty world, camera in its start-up pose after loading
     ~BenchWorld();

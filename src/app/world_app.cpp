@@ -45,13 +45,7 @@ void WorldApp::startUp() {
     glutCreateWindow("Orrelan World");
     initGraphics();
 
-    camera = new Camera();
-    camera->fieldOfView = static_cast<float>(fieldOfView);
-    camera->turnSpeed = 0.05f;
-    scene = new Scene(camera);
-    lights = new LightRig();
-    context = new WorldContext{scene, camera};
-    controller = new InteractionController(context);
+    createObjects();
     lights->apply();
     glutFullScreen();
 
@@ -62,6 +56,26 @@ void WorldApp::startUp() {
     lastFpsClock = elapsedMilliseconds();
     frameCount = 0;
     fps = 0;
+}
+
+// The order matters: the scene needs the camera, the context both, and the
+// controller the context.
+void WorldApp::createObjects() {
+    camera = new Camera();
+    camera->fieldOfView = static_cast<float>(fieldOfView);
+    camera->turnSpeed = 0.05f;
+    scene = new Scene(camera);
+    lights = new LightRig();
+    context = new WorldContext{scene, camera};
+    controller = new InteractionController(context);
+}
+
+WorldApp::~WorldApp() {
+    delete controller;
+    delete context;
+    delete lights;
+    delete scene;
+    delete camera;
 }
 
 void WorldApp::setProjection() {

@@ -30,9 +30,15 @@ struct WorldApp {
     std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last measurement
     int loadingState = 0;       // 0 at start, 1 during the loading frame, -1 for good
 
+    WorldApp() = default;
+    ~WorldApp();  // for tests and benchmarks: the program never destroys its application
+    WorldApp(const WorldApp&) = delete;
+    WorldApp& operator=(const WorldApp&) = delete;
+
     void run();           // startUp(), then the GLUT main loop; never returns
     void startUp();       // window, GL state, objects, lights, full screen, timer
     void initGraphics();
+    void createObjects();  // camera, scene, lights, context and controller, in that order
     void reshape(int width, int height);
     void renderFrame();
     void updateFps();

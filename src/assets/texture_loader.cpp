@@ -69,6 +69,14 @@ GLuint loadTextureFile(const char* path) {
         return kTextureLoadFailed;
     }
 
+    // The first row of DevIL's data becomes texture row t = 0.
+    GLuint name = createMipmappedTexture(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
+                                         ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), ilGetData());
+    ilDeleteImages(1, &image);
+    return name;
+}
+
+GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
     GLuint name;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -79,10 +87,8 @@ GLuint loadTextureFile(const char* path) {
     // Environment state, not texture state: every textured drawing relies on
     // modulate, so colours tint the images.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // The first row of DevIL's data becomes texture row t = 0.
-    gluBuild2DMipmaps(GL_TEXTURE_2D, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
-                      ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
-    ilDeleteImages(1, &image);
+    // Sides that are not powers of two are rescaled here.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return name;
 }

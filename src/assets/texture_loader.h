@@ -12,3 +12,7 @@ constexpr int kTexturePathLimit = 99;  // characters of the path handed to DevIL
 // path: relative to the working directory or absolute. On success texture 0
 // is bound afterwards; on failure the binding is left as it was.
 GLuint loadTextureFile(const char* path);
+
+// A new texture of decoded pixels with the loader's parameters and a full
+// mipmap chain, texture 0 bound afterwards: the loader's upload on its own.
+GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);

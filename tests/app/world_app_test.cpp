@@ -31,33 +31,21 @@ int countLines(const std::string& text, const std::string& start) {
     return count;
 }
 
-// The application's objects built as WorldApp::startUp builds them, in the
-// test window instead of a new one.
+// The application's objects as WorldApp::startUp builds them, in the test
+// window instead of a new one.
 struct AppTest : GlTest {
     WorldApp app;
-    Camera camera;
-    LightRig lights;
     Scene* scene = nullptr;
-    WorldContext* context = nullptr;
-    InteractionController* controller = nullptr;
     std::string savedDirectory;
     std::string runFolder;
 
     void SetUp() override {
         GlTest::SetUp();
-        camera.fieldOfView = 45;
-        camera.turnSpeed = 0.05f;
-        scene = new Scene(&camera);
-        context = new WorldContext{scene, &camera};
-        controller = new InteractionController(context);
-        app.camera = &camera;
-        app.lights = &lights;
-        app.scene = scene;
-        app.context = context;
-        app.controller = controller;
+        app.createObjects();
+        scene = app.scene;
         app.lastFpsClock = elapsedMilliseconds();
         theApp = &app;
-        theController = controller;
+        theController = app.controller;
         // An empty run folder: every load fails fast and is reported.
         char folder[] = "/tmp/orrelan-app-XXXXXX";
         runFolder = mkdtemp(folder);
@@ -69,9 +57,6 @@ struct AppTest : GlTest {
     void TearDown() override {
         theController = nullptr;
         theApp = nullptr;
-        delete controller;
-        delete scene;
-        delete context;
         ASSERT_EQ(chdir(savedDirectory.c_str()), 0);
         rmdir(runFolder.c_str());
     }
@@ -147,14 +132,14 @@ TEST_F(AppTest, LightsShineFromFixedWorldDirections) {
     // Two camera poses, one turned half round: light 0's eye-space direction
     // must turn with the view, so its world direction stays the same.
     for (float yaw : {0.0f, 180.0f}) {
-        camera.yaw = yaw;
+        app.camera->yaw = yaw;
         app.renderFrame();
         GLfloat position[4];
         glGetLightfv(GL_LIGHT0, GL_POSITION, position);
         EXPECT_EQ(position[3], 0) << "directional";
         glPushMatrix();
         glLoadIdentity();
-        camera.applyView();
+        app.camera->applyView();
         GLdouble view[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, view);
         glPopMatrix();

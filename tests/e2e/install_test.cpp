@@ -1,0 +1,75 @@
+// Installed like a desktop program: `cmake --install` into a fresh prefix, then the launcher on
+// its bin/ started from another folder finds the run folder and starts the populated world.
+#include "world_scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace e2e;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A temporary folder that goes with the test.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/orrelan-install-XXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// As for the program started directly: a sanitized build needs the GL driver kept loaded.
+std::vector<std::string> launcherEnvironment() {
+    std::string driver = ORRELAN_PROGRAM_PRELOAD;
+    if (driver.empty() || std::getenv("LD_PRELOAD")) return {};
+    return {"LD_PRELOAD=" + driver};
+}
+
+}  // namespace
+
+using Install = WorldScenario;
+
+TEST_F(Install, TheInstalledLauncherStartsThePopulatedWorldFromAnotherFolder) {
+    TempFolder temp;
+    ASSERT_FALSE(temp.path.empty()) << "no temporary folder";
+    std::string prefix = temp.path + "/prefix";
+    ChildProcess installing;
+    SpawnOptions options;
+    options.stdoutPath = temp.path + "/install.log";
+    options.stderrPath = temp.path + "/install.err";
+    installing.start({ORRELAN_CMAKE, "--install", ORRELAN_BUILD_DIR, "--prefix", prefix}, options);
+    ASSERT_TRUE(installing.waitForExit(std::chrono::seconds(120))) << "cmake --install did not finish";
+    ASSERT_TRUE(installing.status.exited && installing.status.code == 0)
+        << installing.status.describe() << "\n" << readFile(options.stdoutPath) << readFile(options.stderrPath);
+
+    // Started from an empty folder: only the launcher's change of folder finds the world's files.
+    std::string launcher = prefix + "/bin/orrelan-world";
+    program.start(launcher, "", x.displayName, {}, launcherEnvironment());
+    WindowInfo window = waitForFullScreenWindow();
+    ASSERT_TRUE(window.coversScreen(screenWidth(), screenHeight())) << window.describe();
+    ASSERT_TRUE(waitFor([&] { return hasInputFocus(x.display, window.id); })) << "the window has no focus";
+    ASSERT_TRUE(waitForScene(&shown)) << "the world never replaced the loading screen";
+    parkPointer();
+    EXPECT_TRUE(waitForObjectCount(101)) << seen();
+    EXPECT_FALSE(isFlat(shown, startDocumentBox(0))) << "document 0 shows no page image";
+
+    input.tapKey(XK_Escape);
+    ExitReport report = waitForExit();
+    EXPECT_TRUE(report.exitedWith(0)) << report.describe();
+    EXPECT_EQ(report.out, "") << "the installed program did not find its files";
+}

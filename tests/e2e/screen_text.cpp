@@ -1,0 +1,77 @@
+#include "screen_text.h"
+
+#include <set>
+
+namespace e2e {
+
+namespace {
+
+const std::string kCountPrefix = "Object Count: ";
+constexpr int kCountX = 20, kCountY = 20;
+
+// Compares columns up to (not including) GL x `clipRight` only, for reading a number digit by digit.
+int mismatchesLeftOf(const Image& screen, BitmapFont font, int x, int y, const std::string& text,
+                     const PixelTest& ink, int margin, int clipRight) {
+    TextMask mask = textMask(font, text);
+    std::set<std::pair<int, int>> set(mask.pixels.begin(), mask.pixels.end());
+    Rect box = screen.clip(textBox(font, x, y, text, screen.height, margin));
+    int mismatches = 0;
+    for (int row = box.y; row < box.y + box.height; ++row)
+        for (int column = box.x; column < box.x + box.width && column < clipRight; ++column) {
+            int glY = screen.height - 1 - row;
+            bool glyph = set.count({column - x, glY - y}) > 0;
+            if (glyph != ink(screen.at(column, row))) ++mismatches;
+        }
+    return mismatches;
+}
+
+}  // namespace
+
+bool isTextPixel(Rgb c) { return isDark(c, 24); }
+
+Rect textBox(BitmapFont font, int x, int y, const std::string& text, int screenHeight, int margin) {
+    TextMask mask = textMask(font, text);
+    // The font's full line height, so that a wrong text with taller or deeper glyphs is seen too.
+    TextMask line = textMask(font, "Ag|j" + text);
+    int left = x + std::min(mask.left, 0) - margin;
+    int right = x + std::max(mask.right, mask.advance) + margin;
+    int bottom = y + line.bottom - margin;
+    int top = y + line.top + margin;
+    return rectFromBottomLeft(left, bottom, right - left + 1, top - bottom + 1, screenHeight);
+}
+
+int textMismatches(const Image& screen, BitmapFont font, int x, int y, const std::string& text,
+                   const PixelTest& ink, int margin) {
+    return mismatchesLeftOf(screen, font, x, y, text, ink, margin, screen.width);
+}
+
+bool showsText(const Image& screen, BitmapFont font, int x, int y, const std::string& text, const PixelTest& ink,
+               int margin) {
+    return textMismatches(screen, font, x, y, text, ink, margin) == 0;
+}
+
+int readObjectCount(const Image& screen) {
+    int digitsStart = kCountX + textMask(BitmapFont::Helvetica18, kCountPrefix).advance;
+    std::string digits;
+    for (bool more = true; more && digits.size() < 9;) {
+        more = false;
+        for (char d = '0'; d <= '9' && !more; ++d) {
+            std::string candidate = kCountPrefix + digits + d;
+            int end = kCountX + textMask(BitmapFont::Helvetica18, candidate).advance;
+            if (end <= digitsStart) continue;
+            if (mismatchesLeftOf(screen, BitmapFont::Helvetica18, kCountX, kCountY, candidate, isTextPixel, 3, end) == 0) {
+                digits += d;
+                more = true;
+            }
+        }
+    }
+    if (digits.empty() || !showsText(screen, BitmapFont::Helvetica18, kCountX, kCountY, kCountPrefix + digits))
+        return -1;
+    return std::stoi(digits);
+}
+
+bool showsMessageLine(const Image& screen, int index, const std::string& text) {
+    return showsText(screen, BitmapFont::Helvetica18, 10, screen.height - 35 - 20 * index, text);
+}
+
+}  // namespace e2e

@@ -1,0 +1,33 @@
+// Reading the program's black bitmap texts back from a capture: a text is shown at a raster
+// position when, in its box and a small margin around it, exactly its glyph pixels are black.
+// It knows the overlay's fixed lines; it does not recognise arbitrary text.
+#pragma once
+
+#include "bitmap_font.h"
+#include "screen.h"
+
+#include <string>
+
+namespace e2e {
+
+// The program's text is drawn in pure black; nothing behind it is nearly that dark.
+bool isTextPixel(Rgb c);
+
+// Where a text drawn at the raster position (x, y) (GL window coordinates, bottom-left origin)
+// can put pixels, with `margin` extra pixels on every side, as a rectangle of a screen that high.
+Rect textBox(BitmapFont font, int x, int y, const std::string& text, int screenHeight, int margin = 3);
+
+// Pixels in the text's box where `ink` disagrees with the text's glyphs: 0 when it is shown there
+// and nothing else of that colour is near it. The ink is the program's black unless said otherwise.
+int textMismatches(const Image& screen, BitmapFont font, int x, int y, const std::string& text,
+                   const PixelTest& ink = isTextPixel, int margin = 3);
+bool showsText(const Image& screen, BitmapFont font, int x, int y, const std::string& text,
+               const PixelTest& ink = isTextPixel, int margin = 3);
+
+// The number in "Object Count: N" at (20, 20); -1 when that line does not read so.
+int readObjectCount(const Image& screen);
+
+// Message line `index` of the ten in the upper left, as the overlay pass places them.
+bool showsMessageLine(const Image& screen, int index, const std::string& text);
+
+}  // namespace e2e

@@ -1,0 +1,109 @@
+#include "world_scenario.h"
+
+#include <algorithm>
+
+namespace e2e {
+
+namespace {
+
+const MenuItemSpot* findItem(const std::vector<MenuItemSpot>& items, const std::string& label) {
+    for (const MenuItemSpot& item : items)
+        if (label.rfind(item.label, 0) == 0) return &item;  // labels may be cut to fit their disc
+    return nullptr;
+}
+
+}  // namespace
+
+bool WorldScenario::startWorld() {
+    if (!launchFullScreen(RunFolder::GeneratedWorld)) return false;
+    if (!waitForScene(&shown)) {
+        ADD_FAILURE() << "the world never replaced the loading screen";
+        return false;
+    }
+    parkPointer();
+    if (!waitForObjectCount(101)) {
+        ADD_FAILURE() << "the world does not show 101 objects: " << seen();
+        return false;
+    }
+    return true;
+}
+
+bool WorldScenario::waitUntilShown(const std::function<bool(const Image&)>& condition,
+                                   std::chrono::milliseconds timeout) {
+    return waitForScreen(condition, timeout, &shown);
+}
+
+bool WorldScenario::waitForObjectCount(int count) {
+    return waitUntilShown([&](const Image& screen) { return readObjectCount(screen) == count; });
+}
+
+bool WorldScenario::menuShown(const std::vector<MenuItemSpot>& items, const Image& screen) const {
+    return std::all_of(items.begin(), items.end(), [&](const MenuItemSpot& item) {
+        return showsText(screen, BitmapFont::TimesRoman24, item.labelX, item.labelY, item.label);
+    });
+}
+
+bool WorldScenario::openGeneralMenu(int x, int y) {
+    menu = generalMenuAt(x, y, screenWidth(), screenHeight());
+    input.click(x, y, RightButton);
+    return waitUntilShown([&](const Image& screen) { return menuShown(menu, screen); });
+}
+
+bool WorldScenario::openCollectionMenu(int x, int y) {
+    menu = collectionMenuAt(x, y, screenWidth(), screenHeight());
+    input.click(x, y, RightButton);
+    return waitUntilShown([&](const Image& screen) { return menuShown(menu, screen); });
+}
+
+bool WorldScenario::chooseMenuItem(const std::string& label) {
+    const MenuItemSpot* item = findItem(menu, label);
+    if (!item) {
+        ADD_FAILURE() << "no item \"" << label << "\" in the menu opened last";
+        return false;
+    }
+    input.click(item->x, item->y);
+    const MenuItemSpot first = menu.front();
+    return waitUntilShown([&](const Image& screen) {
+        return !showsText(screen, BitmapFont::TimesRoman24, first.labelX, first.labelY, first.label);
+    });
+}
+
+ScreenPoint WorldScenario::startDocumentAt(int index) const {
+    return project(CameraPose{}, startDocument(index), screenWidth(), screenHeight());
+}
+
+Rect WorldScenario::startDocumentBox(int index) const {
+    return boxAround(CameraPose{}, startDocument(index), kDocumentSize, screenWidth(), screenHeight());
+}
+
+std::string WorldScenario::seen() const {
+    if (shown.pixels.empty()) return "nothing captured yet";
+    return "object count " + std::to_string(readObjectCount(shown)) + ", red " +
+           redBlob(shown, shown.bounds()).describe();
+}
+
+Blob redBlob(const Image& screen, Rect region) { return findBlob(screen, region, isSelectedRed); }
+
+bool showsSelected(const Image& screen, Rect box) {
+    Rect r = screen.clip(box);
+    return redBlob(screen, r).count * 5 >= r.width * r.height && r.width > 0;
+}
+
+bool showsUnselected(const Image& screen, Rect box) {
+    Rect r = screen.clip(box);
+    return redBlob(screen, r).count * 100 < r.width * r.height;
+}
+
+Blob changes(const Image& before, const Image& after, Rect region, Rect except) {
+    auto inside = [](Rect r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; };
+    return findBlobWhere(after.clip(before.clip(region)), [&](int x, int y) {
+        return !inside(except, x, y) && !isNear(before.at(x, y), after.at(x, y), 30);
+    });
+}
+
+bool isFlat(const Image& screen, Rect region, int tolerance) {
+    Rgb mean = meanColour(screen, region);
+    return countPixels(screen, region, [&](Rgb c) { return !isNear(c, mean, tolerance); }) == 0;
+}
+
+}  // namespace e2e

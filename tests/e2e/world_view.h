@@ -1,0 +1,78 @@
+// What the world looks like from a known camera: where its documents stand, where a world point
+// lands on the screen, where a radial menu puts its items, and how selected pages and collection
+// links are coloured. It only computes; it reads no screen and sends no input.
+#pragma once
+
+#include "screen.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct WorldPoint {
+    float x = 0, y = 0, z = 0;
+};
+
+// The camera as the program holds it: yaw 0 looks along +x, 90 along +z; pitch up positive.
+struct CameraPose {
+    float x = 0, y = 20, z = 40;
+    float yaw = -70, pitch = 0;  // the start-up pose, once the world is loaded
+};
+
+struct ScreenPoint {
+    int x = 0, y = 0;          // screen pixels, top-left origin
+    bool inFront = false;      // in front of the camera (its position is meaningless otherwise)
+    bool onScreen(int width, int height) const { return inFront && x >= 0 && y >= 0 && x < width && y < height; }
+};
+
+// Perspective of 45 degrees vertically, aspect width / height, as the program's view.
+ScreenPoint project(const CameraPose& camera, WorldPoint point, int width, int height);
+// Pixels per world unit at that point's distance (for sizing boxes around objects).
+float pixelsPerUnit(const CameraPose& camera, WorldPoint point, int height);
+
+// Document i (0 to 99) of the start-up row.
+WorldPoint startDocument(int index);
+constexpr float kDocumentSize = 3;  // a document's side, in world units, at its start scale
+// The ship stands at (100, 0.1, -100); this is the middle of its hull and sails.
+inline const WorldPoint kShipMiddle{100, 6, -100};
+// A square box around a point, `size` world units across, as seen by `camera`.
+Rect boxAround(const CameraPose& camera, WorldPoint point, float size, int width, int height);
+
+// A collection made with n or "Create new Collection" from the start-up pose: its parent is
+// created at (0, 3, 0) and lifted by 20; no ray through the level view's centre meets its plane,
+// so it stays there, to the left of the view.
+inline const WorldPoint kNewParentFromStartPose{0, 23, 0};
+// Where a collection's children settle (in order) around a parent of that position, as the
+// program's layouts place them: a spiral 2 nearer than the parent, or a grid 4 nearer.
+std::vector<WorldPoint> spiralLayout(WorldPoint parent, int children);
+std::vector<WorldPoint> gridLayout(WorldPoint parent, int children);
+
+// A radial menu as it opens at a right press at (x, y): item centres in screen pixels,
+// shifted like the program's ring to stay on a screen of that size.
+struct MenuItemSpot {
+    std::string label;
+    int x = 0, y = 0;  // centre, screen pixels
+    int radius = 0;
+    int labelX = 0, labelY = 0;  // GL raster position of the label (bottom-left origin)
+};
+std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height);     // "Exit" first
+std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height);  // top, right, bottom, left
+
+// A page tinted red by the selection (0.95, 0.45, 0.45 times the image), and the blue of the
+// stippled collection links.
+bool isSelectedRed(Rgb c);
+bool isLinkBlue(Rgb c);
+
+// The pixels of `region` that pass `test`: how many, and their centre.
+struct Blob {
+    int count = 0;
+    float x = 0, y = 0;  // mean position, screen pixels
+    std::string describe() const;
+};
+Blob findBlob(const Image& image, Rect region, const PixelTest& test);
+// The same for positions: the points of `region` (screen pixels) that pass `test`.
+Blob findBlobWhere(Rect region, const std::function<bool(int x, int y)>& test);
+
+}  // namespace e2e

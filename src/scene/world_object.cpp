@@ -171,7 +171,9 @@ bool WorldObject::pointerGroundPoint(int sx, int sy, double& groundX, double& gr
 
     float cy = camera->y;
     float rayPitch = camera->pitch + camera->fieldOfView * (sy - height / 2) / height;
-    if ((cy >= 0 && rayPitch >= 0) || (cy <= 0 && rayPitch <= 0)) return false;
+    // The ray must head for the object's own plane, not the ground's: from
+    // below an object it has to climb, from above it to descend.
+    if ((cy >= y && rayPitch >= 0) || (cy <= y && rayPitch <= 0)) return false;
 
     float distance = static_cast<float>((y - cy) / std::tan(radians(rayPitch)));
     float heading = radians(camera->yaw);

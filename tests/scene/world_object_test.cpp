@@ -208,6 +208,25 @@ TEST_F(WorldObjectTest, NoGroundPointWhenTheRayHeadsAway) {
     EXPECT_EQ(document.z, 40);
 }
 
+TEST_F(WorldObjectTest, AboveTheEyeTheRayMustClimbToReachTheObjectsPlane) {
+    // A new collection's parent stands at 23, above an eye at 20.
+    WorldObject document;
+    document.initDocument(0, 23, 0, &camera, 0, false);
+    double groundX = 0, groundZ = 0;
+
+    placeCamera(camera, 0, 20, 40, -70, -30);
+    applyFrameView();
+    EXPECT_FALSE(document.pointerGroundPoint(512, windowHeight() / 2, groundX, groundZ))
+        << "looking down never meets a plane above the eye";
+
+    placeCamera(camera, 0, 20, 40, -70, 10);
+    applyFrameView();
+    ASSERT_TRUE(document.pointerGroundPoint(512, windowHeight() / 2, groundX, groundZ));
+    WindowPoint back = toWindow(groundX, 23, groundZ);
+    EXPECT_NEAR(back.x, 512, 3);
+    EXPECT_NEAR(back.y, windowHeight() / 2, 7);
+}
+
 TEST_F(WorldObjectTest, RelativeDragBackToTheGrabPositionReturnsToTheStart) {
     applyFrameView();
     WorldObject document;

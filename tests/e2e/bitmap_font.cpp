@@ -56,15 +56,17 @@ FontGlyphs drawFont(BitmapFont font) {
     return glyphs;
 }
 
-// GLUT installs its own Xlib error handlers, which are process-wide; the harness's must survive it.
-struct XHandlersKept {
-    XErrorHandler error = XSetErrorHandler(nullptr);
-    XIOErrorHandler io = XSetIOErrorHandler(nullptr);
-    XHandlersKept() {
-        XSetErrorHandler(error);
-        XSetIOErrorHandler(io);
+// GLUT installs Xlib error handlers of its own, and those are process-wide: the harness's (which
+// ignores errors about windows that have gone) must be put back afterwards.
+struct XHandlers {
+    XErrorHandler error = nullptr;
+    XIOErrorHandler io = nullptr;
+    static XHandlers current() {
+        XHandlers handlers{XSetErrorHandler(nullptr), XSetIOErrorHandler(nullptr)};
+        handlers.restore();
+        return handlers;
     }
-    ~XHandlersKept() {
+    void restore() const {
         XSetErrorHandler(error);
         XSetIOErrorHandler(io);
     }
@@ -76,7 +78,7 @@ std::array<FontGlyphs, 2> drawBothFonts() {
     std::string driver = ORRELAN_PROGRAM_PRELOAD;
     if (!driver.empty()) dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
 
-    XHandlersKept handlers;
+    XHandlers kept = XHandlers::current();
     XSession display;
     display.start(256, 128);
     std::string name = display.displayName;
@@ -101,6 +103,7 @@ std::array<FontGlyphs, 2> drawBothFonts() {
     std::array<FontGlyphs, 2> fonts = {drawFont(BitmapFont::Helvetica18), drawFont(BitmapFont::TimesRoman24)};
     glutDestroyWindow(window);
     glutExit();
+    kept.restore();
     return fonts;
 }
 

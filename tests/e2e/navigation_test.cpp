@@ -10,19 +10,6 @@ using namespace e2e;
 
 namespace {
 
-struct Pointer {
-    int x = -1, y = -1;
-    bool operator==(const Pointer& other) const { return x == other.x && y == other.y; }
-};
-
-Pointer pointerPosition(Display* display) {
-    Window root = None, child = None;
-    int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
-    unsigned int buttons = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
-    return {rootX, rootY};
-}
-
 // The 3D view without the overlay's corners (message lines, count and rate, the parked pointer).
 Rect view(const Image& screen) { return {300, 100, screen.width - 400, screen.height - 190}; }
 
@@ -69,10 +56,10 @@ TEST_F(Navigation, TheRightButtonLooksAroundAndReturnsThePointerAndTheArrowsMove
 
     // Held, the right button keeps the pointer in the middle; 100 pixels to the right and 50 down
     // turn the view 20 degrees to the right and 10 down.
-    const Pointer press{100, 100};
-    input.moveTo(press.x, press.y);
+    const int kPressX = 100, kPressY = 100;
+    input.moveTo(kPressX, kPressY);
     input.press(RightButton);
-    EXPECT_TRUE(waitFor([&] { return pointerPosition(x.display) == Pointer{kCentreX, kCentreY}; }))
+    EXPECT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }))
         << "the pointer did not jump to the middle";
     input.moveTo(kCentreX + 100, kCentreY + 50);
     CameraPose turned;
@@ -85,13 +72,13 @@ TEST_F(Navigation, TheRightButtonLooksAroundAndReturnsThePointerAndTheArrowsMove
     });
     EXPECT_TRUE(looked) << "red " << redBlob(shown, wholeScreen()).describe() << ", expected around ("
                         << expected.x << "," << expected.y << ")";
-    EXPECT_TRUE(waitFor([&] { return pointerPosition(x.display) == Pointer{kCentreX, kCentreY}; }))
+    EXPECT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }))
         << "the pointer was not brought back to the middle";
     input.release(RightButton);
-    EXPECT_TRUE(waitFor([&] { return pointerPosition(x.display) == press; }))
+    EXPECT_TRUE(waitFor([&] { return pointerAt(kPressX, kPressY); }))
         << "the pointer did not return to where the button went down";
     // The release is also a right click at the press position: the general menu opens there.
-    std::vector<MenuItemSpot> menuAtPress = generalMenuAt(press.x, press.y, screenWidth(), screenHeight());
+    std::vector<MenuItemSpot> menuAtPress = generalMenuAt(kPressX, kPressY, screenWidth(), screenHeight());
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return menuShown(menuAtPress, screen); }))
         << "no general menu for the press position";
     ASSERT_TRUE(looked);

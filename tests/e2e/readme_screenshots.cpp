@@ -90,14 +90,6 @@ struct ScreenshotScenario : WorldScenario {
         return true;
     }
 
-    bool pointerAt(int px, int py) const {
-        Window root = None, child = None;
-        int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(x.display, x.root(), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
-        return rootX == px && rootY == py;
-    }
-
     // Waits until two captures in a row show the same view (the frame rate aside), then saves it.
     void saveShot(const std::string& name) {
         Image last;

@@ -83,6 +83,32 @@ Image captureScreen(Display* display) {
     return image;
 }
 
+Image captureScreenArea(Display* display, Rect area) {
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    Image whole;
+    whole.width = attributes.width;
+    whole.height = attributes.height;
+    Rect r = whole.clip(area);
+    Image image;
+    if (r.width == 0 || r.height == 0) return image;
+    XImage* shot = XGetImage(display, root, r.x, r.y, static_cast<unsigned>(r.width), static_cast<unsigned>(r.height),
+                             AllPlanes, ZPixmap);
+    if (!shot) throw std::runtime_error("XGetImage of a screen area failed");
+    image.width = r.width;
+    image.height = r.height;
+    image.pixels.resize(static_cast<size_t>(r.width) * r.height);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            unsigned long pixel = XGetPixel(shot, x, y);
+            image.pixels[static_cast<size_t>(y) * r.width + x] = {
+                channel(pixel, shot->red_mask), channel(pixel, shot->green_mask), channel(pixel, shot->blue_mask)};
+        }
+    XDestroyImage(shot);
+    return image;
+}
+
 bool isDark(Rgb c, int maxChannel) { return c.r <= maxChannel && c.g <= maxChannel && c.b <= maxChannel; }
 
 bool isNear(Rgb a, Rgb b, int tolerance) {

@@ -39,6 +39,8 @@ struct Image {
 };
 
 Image captureScreen(Display* display);
+// Only the rectangle `area` of the screen (clipped to it), for looking often at a part of it.
+Image captureScreenArea(Display* display, Rect area);
 
 using PixelTest = std::function<bool(Rgb)>;
 bool isDark(Rgb c, int maxChannel = 64);           // e.g. black text, anti-aliasing aside

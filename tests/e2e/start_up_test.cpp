@@ -23,22 +23,24 @@ std::vector<std::string> shownPercentages() {
     return texts;
 }
 
+// The bottom of the screen, where the progress screen draws: as an image of its own whose
+// bottom row is the screen's, so that positions from the bottom stay the same.
+constexpr int kProgressRows = 220;
+
 // Black, the caption centred 150 pixels above the bottom, the bar's green top edge from a tenth
 // to nine tenths of the width, and one of the percentages in white from the middle. Says what
 // is missing, or nothing.
-std::string progressScreenProblem(const Image& screen) {
-    int w = screen.width;
+std::string progressScreenProblem(const Image& bottom) {
+    int w = bottom.width;
     int captionX = w / 2 - textMask(BitmapFont::Helvetica18, kCaption).advance / 2;
-    if (!showsText(screen, BitmapFont::Helvetica18, captionX, 150, kCaption, isProgressGreen))
-        return "no caption: " +
-               std::to_string(textMismatches(screen, BitmapFont::Helvetica18, captionX, 150, kCaption, isProgressGreen)) +
-               " pixels differ";
-    Rect topEdge = rectFromBottomLeft(w / 10, 99, 8 * w / 10, 1, screen.height);
-    if (countPixels(screen, topEdge, isProgressGreen) != topEdge.width) return "no green bar";
-    Rect above = rectFromBottomLeft(0, 200, w, screen.height - 200, screen.height);
-    if (countPixels(screen, above, [](Rgb c) { return !isDark(c, 8); }) != 0) return "not black above the caption";
+    int wrongPixels = textMismatches(bottom, BitmapFont::Helvetica18, captionX, 150, kCaption, isProgressGreen);
+    if (wrongPixels != 0) return "no caption (" + std::to_string(wrongPixels) + " pixels differ)";
+    Rect topEdge = rectFromBottomLeft(w / 10, 99, 8 * w / 10, 1, bottom.height);
+    if (countPixels(bottom, topEdge, isProgressGreen) != topEdge.width) return "no green bar";
+    Rect above = rectFromBottomLeft(0, 180, w, kProgressRows - 180, bottom.height);
+    if (countPixels(bottom, above, [](Rgb c) { return !isDark(c, 8); }) != 0) return "not black above the caption";
     for (const std::string& percentage : shownPercentages())
-        if (showsText(screen, BitmapFont::Helvetica18, w / 2, 70, percentage, isWhite)) return "";
+        if (showsText(bottom, BitmapFont::Helvetica18, w / 2, 70, percentage, isWhite)) return "";
     return "no percentage";
 }
 
@@ -64,19 +66,19 @@ TEST_F(StartUp, ShowsTheProgressScreenThenTheWorldWith101ObjectsAndPrintsNothing
     // The glyphs are drawn once per process: now, so that the first looks below are not held up.
     textMask(BitmapFont::Helvetica18, kCaption);
     launch(RunFolder::GeneratedWorld);
-    // The progress frames may last only a moment: look as often as a capture allows. For a
-    // failure message, keep the greenest capture.
+    // The progress frames may last only a moment: look at the bottom only, as often as that
+    // can be read. For a failure message, keep the greenest look.
+    Rect bottom{0, screenHeight() - kProgressRows, screenWidth(), kProgressRows};
     std::string problem = "nothing captured";
     int mostGreen = -1;
     bool sawProgress = waitUntil(
         [&] {
-            Image now = capture();
+            Image now = captureScreenArea(x.display, bottom);
             std::string nowProblem = progressScreenProblem(now);
             int green = countPixels(now, now.bounds(), isProgressGreen);
-            if (green > mostGreen || nowProblem.empty()) {
+            if (green > mostGreen) {
                 mostGreen = green;
                 problem = nowProblem;
-                shown = std::move(now);
             }
             return nowProblem.empty() || !program.running();
         },

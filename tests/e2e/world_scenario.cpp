@@ -76,6 +76,14 @@ Rect WorldScenario::startDocumentBox(int index) const {
     return boxAround(CameraPose{}, startDocument(index), kDocumentSize, screenWidth(), screenHeight());
 }
 
+bool WorldScenario::pointerAt(int px, int py) const {
+    Window root = None, child = None;
+    int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(x.display, x.root(), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons);
+    return rootX == px && rootY == py;
+}
+
 std::string WorldScenario::seen() const {
     if (shown.pixels.empty()) return "nothing captured yet";
     return "object count " + std::to_string(readObjectCount(shown)) + ", red " +

@@ -41,6 +41,7 @@ struct WorldScenario : OrrelanWorldTest {
     Rect startDocumentBox(int index) const;
 
     void parkPointer() const { input.moveTo(kParkX, kParkY); }
+    bool pointerAt(int px, int py) const;  // where the display has the pointer now
     Rect wholeScreen() const { return {0, 0, screenWidth(), screenHeight()}; }
     // The object count and the red selection blob of the last capture, for failure messages.
     std::string seen() const;

@@ -239,16 +239,18 @@ TEST_F(Resources, MenusOpenedAgainAndAgainLeaveOnlyTheCurrentOneOpen) {
     Collection* made = makeCollection(kAddChild);
     ScreenPoint parent = screenOf(*made->parent);
     ScreenPoint ground{100, windowHeight() - 100};
-    for (int i = 0; i < 50; ++i) {
-        // General and collection menus replacing each other, some closed by a click, some not.
-        rightClick(i % 2 ? parent : ground);
+    for (int i = 0; i < 48; ++i) {
+        // Two of a kind, then two of the other: every menu replaces one of its own name and one of
+        // the other, open or closed by a click on no item.
+        bool onParent = (i / 2) % 2 == 1;
+        rightClick(onParent ? parent : ground);
         frame();
         ticks(1);
-        ASSERT_TRUE(i % 2 ? controller.collectionMenuOpen : controller.generalMenuOpen) << i;
+        ASSERT_TRUE(onParent ? controller.collectionMenuOpen : controller.generalMenuOpen) << i;
         ASSERT_TRUE(menusAreCurrent()) << i;
-        ASSERT_LE(scene.openMenus.size(), 1u) << i;
+        ASSERT_EQ(scene.openMenus.size(), 1u) << i;
         if (i % 3 == 0) {
-            leftClick({windowWidth() - 5, 5}, {windowWidth() - 5, 5});  // on no item
+            leftClick({windowWidth() - 5, 5}, {windowWidth() - 5, 5});
             ticks(1);
             ASSERT_TRUE(scene.openMenus.empty()) << i;
         }

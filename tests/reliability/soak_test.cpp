@@ -53,6 +53,14 @@ std::string selfPath() {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string("soak_tests");
 }
 
+// The program's resident memory, for the record (not judged: the driver's pools make it noisy).
+long residentKiB(pid_t pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 const KeySym kArrowKeys[] = {XK_Left, XK_Up, XK_Right, XK_Down};
 
 const char* const kSanitizerMarks[] = {"ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer",
@@ -365,6 +373,7 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
     tapKey(XK_n);              // parents from the start
     tapKey(XK_n);
 
+    long residentBefore = residentKiB(program.process.pid);
     started = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
         const SoakAction& action = script[i];
@@ -389,6 +398,7 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
         std::chrono::seconds(150)))
         << "frames stopped: the FPS line " << fpsNumber().describe() << " no longer changes (seed " << seed << ")";
 
+    long residentAfter = residentKiB(program.process.pid);
     tapKey(XK_Escape);
     ExitReport report = waitForExit(kLongWait);
     EXPECT_TRUE(report.exitedWith(0)) << "seed " << seed << ": " << report.describe();
@@ -398,5 +408,7 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
 
     if (const char* path = std::getenv("ORRELAN_SOAK_LOG")) writeEvents(path);
     std::cout << "[ soak ] seed " << seed << ": " << count << " actions, " << xEvents << " X events in "
-              << inputSeconds << " s\n" << summary();
+              << inputSeconds << " s; the program's resident memory " << residentBefore << " KiB before, "
+              << residentAfter << " KiB after\n"
+              << summary();
 }

@@ -49,27 +49,7 @@ Image scaledDown(const Image& source, int width, int height) {
 constexpr int kLookFromX = 60, kLookFromY = 60;
 constexpr int kRestX = 1023, kRestY = 767;
 
-// DevIL reads the rows bottom first, so they are handed over that way; it flips them on writing.
-bool saveJpeg(const Image& image, const std::string& path) {
-    ilInit();
-    std::vector<uint8_t> bottomUp;
-    bottomUp.reserve(image.pixels.size() * 3);
-    for (int y = image.height - 1; y >= 0; --y)
-        for (int x = 0; x < image.width; ++x) {
-            Rgb c = image.at(x, y);
-            bottomUp.insert(bottomUp.end(), {c.r, c.g, c.b});
-        }
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    ilEnable(IL_FILE_OVERWRITE);
-    ilSetInteger(IL_JPG_QUALITY, 85);
-    bool ok = ilTexImage(static_cast<ILuint>(image.width), static_cast<ILuint>(image.height), 1, 3, IL_RGB,
-                         IL_UNSIGNED_BYTE, bottomUp.data()) &&
-              ilSave(IL_JPG, path.c_str());
-    ilDeleteImages(1, &name);
-    return ok;
-}
+bool saveJpeg(const Image& image, const std::string& path) { return saveImage(image, path, ImageFormat::Jpeg); }
 
 struct ScreenshotScenario : WorldScenario {
     // Turns the view with the right button, 5 pixels a degree. The release opens the general menu

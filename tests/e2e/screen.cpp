@@ -180,6 +180,10 @@ bool waitForScreen(Display* display, const std::function<bool(const Image&)>& co
 }
 
 bool savePng(const Image& image, const std::string& path, std::string* error) {
+    return saveImage(image, path, ImageFormat::Png, error);
+}
+
+bool saveImage(const Image& image, const std::string& path, ImageFormat format, std::string* error) {
     initialiseDevil();
     std::error_code ignored;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -196,9 +200,10 @@ bool savePng(const Image& image, const std::string& path, std::string* error) {
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
+    if (format == ImageFormat::Jpeg) ilSetInteger(IL_JPG_QUALITY, 85);
     bool ok = ilTexImage(static_cast<ILuint>(image.width), static_cast<ILuint>(image.height), 1, 3, IL_RGB,
                          IL_UNSIGNED_BYTE, bottomUp.data()) &&
-              ilSave(IL_PNG, path.c_str());
+              ilSave(format == ImageFormat::Png ? IL_PNG : IL_JPG, path.c_str());
     ILenum code = ilGetError();
     ilDeleteImages(1, &name);
     if (!ok && error) *error = "DevIL could not write " + path + " (error " + std::to_string(code) + ")";

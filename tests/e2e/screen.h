@@ -65,5 +65,7 @@ bool waitForScreen(Display* display, const std::function<bool(const Image&)>& co
 // Writes a PNG (top row first, as on screen) with DevIL; creates missing parent folders.
 // Returns false with `error` set on failure.
 bool savePng(const Image& image, const std::string& path, std::string* error = nullptr);
+enum class ImageFormat { Png, Jpeg };  // JPEG at quality 85, for small pictures
+bool saveImage(const Image& image, const std::string& path, ImageFormat format, std::string* error = nullptr);
 
 }  // namespace e2e

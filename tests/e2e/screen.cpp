@@ -62,25 +62,11 @@ Rect Image::clip(Rect r) const {
     return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
+// The whole screen is the area that covers it.
 Image captureScreen(Display* display) {
-    Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* shot = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (!shot) throw std::runtime_error("XGetImage of the root window failed");
-    Image image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            unsigned long pixel = XGetPixel(shot, x, y);
-            image.pixels[static_cast<size_t>(y) * image.width + x] = {
-                channel(pixel, shot->red_mask), channel(pixel, shot->green_mask), channel(pixel, shot->blue_mask)};
-        }
-    XDestroyImage(shot);
-    return image;
+    XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+    return captureScreenArea(display, {0, 0, attributes.width, attributes.height});
 }
 
 Image captureScreenArea(Display* display, Rect area) {

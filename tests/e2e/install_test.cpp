@@ -1,6 +1,7 @@
-// Installed like a desktop program: `cmake --install` into a fresh prefix, then the launcher on
-// its bin/ started from another folder finds the run folder and starts the populated world.
-#include "world_scenario.h"
+// Installed like a desktop program: `cmake --install` into a fresh prefix puts the desktop's files
+// under share/, and the launcher on its bin/ started from another folder finds the run folder and
+// starts the populated world.
+#include "launched_world.h"
 
 #include <gtest/gtest.h>
 
@@ -57,19 +58,11 @@ TEST_F(Install, TheInstalledLauncherStartsThePopulatedWorldFromAnotherFolder) {
     ASSERT_TRUE(installing.status.exited && installing.status.code == 0)
         << installing.status.describe() << "\n" << readFile(options.stdoutPath) << readFile(options.stderrPath);
 
-    // Started from an empty folder: only the launcher's change of folder finds the world's files.
-    std::string launcher = prefix + "/bin/orrelan-world";
-    program.start(launcher, "", x.displayName, {}, launcherEnvironment());
-    WindowInfo window = waitForFullScreenWindow();
-    ASSERT_TRUE(window.coversScreen(screenWidth(), screenHeight())) << window.describe();
-    ASSERT_TRUE(waitFor([&] { return hasInputFocus(x.display, window.id); })) << "the window has no focus";
-    ASSERT_TRUE(waitForScene(&shown)) << "the world never replaced the loading screen";
-    parkPointer();
-    EXPECT_TRUE(waitForObjectCount(101)) << seen();
-    EXPECT_FALSE(isFlat(shown, startDocumentBox(0))) << "document 0 shows no page image";
+    // What the desktop finds under the prefix's share/: the menu entry, its icon, the metadata, the manual.
+    for (const char* file : {"applications/orrelan-world.desktop", "icons/hicolor/16x16/apps/orrelan-world.png",
+                             "icons/hicolor/256x256/apps/orrelan-world.png", "metainfo/orrelan-world.metainfo.xml",
+                             "man/man1/orrelan-world.1.gz"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/" + file)) << "not installed: " << file;
 
-    input.tapKey(XK_Escape);
-    ExitReport report = waitForExit();
-    EXPECT_TRUE(report.exitedWith(0)) << report.describe();
-    EXPECT_EQ(report.out, "") << "the installed program did not find its files";
+    expectLauncherStartsThePopulatedWorld(*this, prefix + "/bin/orrelan-world", launcherEnvironment());
 }

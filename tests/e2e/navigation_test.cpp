@@ -79,7 +79,8 @@ TEST_F(Navigation, TheRightButtonLooksAroundAndReturnsThePointerAndTheArrowsMove
         << "the pointer did not return to where the button went down";
     // That was a look, not a click: no menu opens, so a left click at once where "Exit" would be
     // only empties the selection, and the program runs on.
-    input.click(kPressX, kPressY);
+    const MenuItemSpot exitItem = generalMenuAt(kPressX, kPressY, screenWidth(), screenHeight()).front();
+    input.click(exitItem.x, exitItem.y);
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return redBlob(screen, wholeScreen()).count < 50; }))
         << "the click after the look did not empty the selection: " << seen();
     input.tapKey(XK_4, {XK_Alt_L});

@@ -407,11 +407,12 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
         EXPECT_EQ(report.err.find(mark), std::string::npos)
             << "\"" << mark << "\" on standard error, seed " << seed << ":\n" << report.describe();
 
-    // A still right click opens a menu unless it lands on an object that is no parent; the parent
-    // menus always aim at a parent. Menus that do not show where their layout puts them are lost.
+    // A still right click opens a menu unless it lands on an object that is no parent (the pages
+    // cover little of the view); the parent menus always aim at a parent. A menu that does not
+    // show where its layout puts it counts as not seen.
     int rightClicks = tally["right click"] + tally["collection parent menu"];
     int menusSeen = tally["general menus seen"] + tally["collection menus seen"];
-    EXPECT_GE(2 * menusSeen, rightClicks) << "seed " << seed << ": " << tally["menus not seen"]
+    EXPECT_GE(4 * menusSeen, 3 * rightClicks) << "seed " << seed << ": " << tally["menus not seen"]
                                           << " right clicks showed no menu\n" << summary();
 
     if (const char* path = std::getenv("ORRELAN_SOAK_LOG")) writeEvents(path);

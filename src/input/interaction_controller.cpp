@@ -28,8 +28,9 @@ const float kCursorRadius = 75;
 const float kNewParentHeight = 3;
 const float kNewParentLift = 20;
 // Where it goes when the view's centre meets no such plane within reach: straight
-// ahead, as far as the start view's centre is from the ground, so it shows at about
-// a document's usual size.
+// ahead, near enough to show clearly (about a tenth of the view high) and far enough
+// to leave room on the screen for the children laid out around it. Beyond the reach
+// a page would be a speck, as it would be on a near-level view's far meeting point.
 const float kNewParentAhead = 40;
 const float kNewParentReach = 1000;
 

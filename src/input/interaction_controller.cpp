@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "assets/loading_pass.h"
+#include "camera/camera.h"
 #include "menus/radial_menu.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
@@ -23,6 +24,27 @@ const float kRecallSpeed = 1.0f;
 const int kBookmarkLine = 5;
 const float kCursorRadius = 75;
 
+// A new collection's parent: created on this plane, then lifted.
+const float kNewParentHeight = 3;
+const float kNewParentLift = 20;
+// Where it goes when the view's centre meets no such plane within reach: straight
+// ahead, near enough to show clearly (about a tenth of the view high) and far enough
+// to leave room on the screen for the children laid out around it. Beyond the reach
+// a page would be a speck, as it would be on a near-level view's far meeting point.
+const float kNewParentAhead = 40;
+const float kNewParentReach = 1000;
+
+// Where the ray through the centre of the view meets the plane at height
+// `height`, or false when it heads level, upward, or too far to see.
+bool viewCentreOnPlane(const Camera& camera, float height, Point3& onPlane) {
+    Point3 d = camera.viewDirection();
+    if (d.y >= 0 || camera.y <= height) return false;
+    float along = (height - camera.y) / d.y;
+    if (along > kNewParentReach) return false;
+    onPlane = {camera.x + d.x * along, height, camera.z + d.z * along};
+    return true;
+}
+
 }  // namespace
 
 InteractionController::InteractionController(WorldContext* worldContext)
@@ -32,7 +54,15 @@ InteractionController::InteractionController(WorldContext* worldContext)
 
 InteractionController::~InteractionController() {
     adoptMenu(nullptr);
-    for (Collection* collection : collections) delete collection;
+    for (Collection* collection : collections) {
+        // Children no frame has registered yet belong to nobody else.
+        if (collection->pendingRegistration)
+            for (WorldObject* child : collection->children)
+                if (std::find(context->scene->objects.begin(), context->scene->objects.end(), child) ==
+                    context->scene->objects.end())
+                    delete child;
+        delete collection;
+    }
 }
 
 void InteractionController::setSelectedTint(float red, float green, float blue) {
@@ -75,15 +105,18 @@ void InteractionController::keyPressed(unsigned char key) {
 
     if (key >= '0' && key <= '9') {
         unsigned slot = key - '0';
-        std::string text;
+        const char* what;
         if (glutGetModifiers() == GLUT_ACTIVE_ALT) {
             scene->storeBookmark(slot);
-            text = "Bookmarked Location: " + context->formatNumber(static_cast<float>(slot));
-        } else {
+            what = "Bookmarked Location: ";
+        } else if (scene->bookmarks[slot].valid) {
             scene->recallBookmark(slot, kRecallSpeed);
-            text = "Recalled Location: " + context->formatNumber(static_cast<float>(slot));
+            what = "Recalled Location: ";
+        } else {
+            // Nothing stored there: say so rather than report a recall.
+            what = "Empty Location: ";
         }
-        context->setHudLine(text, kBookmarkLine);
+        context->setHudLine(what + context->formatNumber(static_cast<float>(slot)), kBookmarkLine);
     }
 }
 
@@ -120,6 +153,7 @@ void InteractionController::pointerDragged(int x, int y) {
     if (mouseLookEnabled && mouseLookActive) {
         lookDeltaX += x - pointerX;
         lookDeltaY += y - pointerY;
+        lookTravel += std::hypot(static_cast<float>(x - pointerX), static_cast<float>(y - pointerY));
     }
     if (dragEnabled && dragActive) {
         dragPointerX = x;
@@ -187,6 +221,7 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
         if (state == ButtonDown) {
             lookStartX = x;
             lookStartY = y;
+            lookTravel = 0;
             pointerX = windowWidth / 2;
             pointerY = windowHeight / 2;
             glutWarpPointer(pointerX, pointerY);
@@ -206,6 +241,9 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
             rightPressPending = true;
             menuX = x;
             menuY = y;
+        } else if (button == RightButton && state == ButtonUp && rightPressPending && lookTravel >= clickThreshold) {
+            // A look, not a click: a menu here would put "Exit" under the next left click.
+            rightPressPending = false;
         } else if (button == RightButton && state == ButtonUp && rightPressPending) {
             scene->pickX = menuX;
             scene->pickY = menuY;
@@ -229,13 +267,23 @@ WorldObject* InteractionController::newDocument(float x, float y, float z) {
     return document;
 }
 
-// Created at height 3 and lifted by 20; its next drawing moves it under the
-// centre of the screen.
+// Placed at once, never by a later drawing: over the point of its creation
+// plane under the centre of the view, or straight ahead when the view meets
+// no such plane.
 void InteractionController::createCollectionAtScreenCentre() {
-    WorldObject* parent = newDocument(0, 3, 0);
-    parent->placeUnderPointer(static_cast<float>(glutGet(GLUT_SCREEN_WIDTH) / 2),
-                              static_cast<float>(glutGet(GLUT_SCREEN_HEIGHT) / 2));
-    parent->y += 20;
+    const Camera& camera = *context->camera;
+    WorldObject* parent = newDocument(0, kNewParentHeight, 0);
+    Point3 onPlane;
+    if (viewCentreOnPlane(camera, kNewParentHeight, onPlane)) {
+        parent->x = onPlane.x;
+        parent->z = onPlane.z;
+        parent->y += kNewParentLift;
+    } else {
+        Point3 d = camera.viewDirection();
+        parent->x = camera.x + d.x * kNewParentAhead;
+        parent->y = camera.y + d.y * kNewParentAhead;
+        parent->z = camera.z + d.z * kNewParentAhead;
+    }
     Collection* collection = new Collection(parent);
     context->scene->registerCollection(collection);
     collections.push_back(collection);

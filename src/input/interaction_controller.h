@@ -27,6 +27,7 @@ struct InteractionController {
     int lookStartY = 0;
     int lookDeltaX = 0;             // pointer travel since the last tick during mouse look
     int lookDeltaY = 0;
+    float lookTravel = 0;           // pointer travel of the current right-button look; a long one opens no menu
     bool mouseLookActive = false;
     bool pointerSteering = false;   // toggled by m
     bool mouseLookEnabled = true;

@@ -43,8 +43,10 @@ TEST_F(ScreenTextTest, LongTextIsCutAfterItsHundredAndThirdCharacter) {
     glColor3f(1, 1, 1);
     drawScreenText(0, 100, longText);
     int drawn = litWidth(100) + 1;
+    // The lit pixels of the last glyph end inside its advance: 103 glyphs light more than the
+    // advance of 102 and no more than that of 103.
     EXPECT_LE(drawn, bitmapWidth(longText.substr(0, 103)));
-    EXPECT_GT(drawn, bitmapWidth(longText.substr(0, 100)));
+    EXPECT_GT(drawn, bitmapWidth(longText.substr(0, 102)));
 }
 
 TEST_F(ScreenTextTest, TextEndsAtItsFirstNul) {

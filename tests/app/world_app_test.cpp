@@ -98,7 +98,8 @@ TEST_F(AppTest, FrameRateIsZeroUntilTheFiftiethFrameThenTheMean) {
     EXPECT_EQ(app.fps, 0);
     app.lastFpsClock = elapsedMilliseconds() - 1000;
     app.updateFps();
-    EXPECT_GT(app.fps, 45);
+    // 50 frames in a second and a few microseconds: a mean over 49 would show 49.
+    EXPECT_GT(app.fps, 49.5f);
     EXPECT_LE(app.fps, 50);
 
     // A measurement within one clock reading keeps the last rate.

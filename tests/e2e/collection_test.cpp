@@ -48,9 +48,12 @@ TEST_F(Collections, NAndCreateNewCollectionEachAddAParentWhoseRightClickOpensThe
     // A parent is a tenth larger than other documents.
     float side = 1.1f * kDocumentSize * pixelsPerUnit(CameraPose{}, kNewParentFromStartPose, screenHeight());
     Blob page = changes(before, shown, viewAboveTheText(shown));
+    // Its lower half lies over the ground, whose colours come closer to the page's than the sky's.
     EXPECT_NEAR(page.x, expected.x, 8) << page.describe();
-    EXPECT_NEAR(page.y, expected.y, 8) << page.describe();
+    EXPECT_NEAR(page.y, expected.y, side / 4) << page.describe();
     EXPECT_GT(page.count, side * side / 2) << page.describe();
+
+    Image afterN = shown;
 
     ASSERT_TRUE(openCollectionMenu(expected.x, expected.y)) << "its right click opened no collection menu";
     // A left click on no item closes the menu and runs nothing.
@@ -62,8 +65,71 @@ TEST_F(Collections, NAndCreateNewCollectionEachAddAParentWhoseRightClickOpensThe
     ASSERT_TRUE(openGeneralMenu(420, 381));
     ASSERT_TRUE(chooseMenuItem("Create new Collection"));
     EXPECT_TRUE(waitForObjectCount(103)) << "\"Create new Collection\" added no object: " << seen();
-    // Both parents stand at the same place; either one's right click opens the collection menu.
+    // The command's click also picked under it: empty the selection in the sky, then the view must
+    // look as it did after n, the second parent exactly over the first.
+    input.click(kParkX, kParkY);
+    Blob moved;
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        moved = changes(afterN, screen, viewAboveTheText(screen));
+        return readObjectCount(screen) == 103 && moved.count < 20;
+    })) << "the menu's parent is not where n put one: changed " << moved.describe();
     EXPECT_TRUE(openCollectionMenu(expected.x, expected.y)) << "no collection menu at the new parent";
+}
+
+// Looking down, the centre's ray meets the plane a parent is made in (height 3): it stands 20 above
+// that point. Looking up it stands 40 straight ahead, in the middle of the view.
+TEST_F(Collections, NFromADownwardViewStandsOverTheCentresPointAndFromAnUpwardOneStraightAhead) {
+    ASSERT_TRUE(startWorld());
+    const int kCentreX = screenWidth() / 2, kCentreY = screenHeight() / 2;
+    struct ViewCase {
+        const char* what;
+        int lookDown;  // pixels of mouse look: a fifth of a degree each
+        float pitch;   // the view then
+    };
+    const ViewCase cases[] = {{"10 degrees down", 50, -10}, {"20 degrees up", -150, 20}};
+    CameraPose pose;
+    int count = 101;
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.moveTo(kParkX, kParkY);
+        input.press(RightButton);
+        ASSERT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }));
+        input.moveTo(kCentreX, kCentreY + c.lookDown);
+        ASSERT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }));
+        input.release(RightButton);
+        pose.pitch = c.pitch;
+        // Two captures in a row alike: the look has been drawn.
+        Image before;
+        ASSERT_TRUE(waitUntilShown([&](const Image& screen) {
+            bool same = !before.pixels.empty() && countDifferences(before, screen, viewAboveTheText(screen), 0) == 0;
+            before = screen;
+            return same;
+        }));
+
+        const float kRadians = 3.1415926f / 180;
+        float yaw = pose.yaw * kRadians, pitch = pose.pitch * kRadians;
+        WorldPoint ahead{std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
+        WorldPoint parent;
+        if (c.pitch < 0) {
+            float along = (3 - pose.y) / ahead.y;
+            parent = {pose.x + ahead.x * along, 23, pose.z + ahead.z * along};
+        } else {
+            parent = {pose.x + 40 * ahead.x, pose.y + 40 * ahead.y, pose.z + 40 * ahead.z};
+        }
+        ScreenPoint expected = project(pose, parent, screenWidth(), screenHeight());
+        ASSERT_TRUE(expected.onScreen(screenWidth(), screenHeight()));
+        float side = 1.1f * kDocumentSize * pixelsPerUnit(pose, parent, screenHeight());
+
+        input.tapKey(XK_n);
+        ASSERT_TRUE(waitForObjectCount(++count)) << "n added no object: " << seen();
+        int reach = static_cast<int>(2 * side);
+        Blob page = changes(before, shown, {expected.x - reach, expected.y - reach, 2 * reach, 2 * reach});
+        EXPECT_NEAR(page.x, expected.x, 6) << page.describe();
+        EXPECT_NEAR(page.y, expected.y, 6) << page.describe();
+        EXPECT_GT(page.count, side * side / 2) << page.describe() << ", a page " << side << " pixels wide";
+        EXPECT_FALSE(menuShown(generalMenuAt(kParkX, kParkY, screenWidth(), screenHeight()), shown))
+            << "the look opened a menu";
+    }
 }
 
 TEST_F(Collections, AddTwentyChildrenThenSortInSpiralAndInGridLaysThemOutWithTheirLinks) {
@@ -71,7 +137,7 @@ TEST_F(Collections, AddTwentyChildrenThenSortInSpiralAndInGridLaysThemOutWithThe
     input.tapKey(XK_n);
     ASSERT_TRUE(waitForObjectCount(102)) << seen();
     ScreenPoint parent = project(CameraPose{}, kNewParentFromStartPose, screenWidth(), screenHeight());
-    Rect collectionArea{0, 0, 480, 650};
+    Rect collectionArea{parent.x - 400, parent.y - 360, 800, 700};
     auto linkPixels = [&](const Image& screen) { return countPixels(screen, collectionArea, isLinkBlue); };
 
     ASSERT_TRUE(openCollectionMenu(parent.x, parent.y));
@@ -83,7 +149,8 @@ TEST_F(Collections, AddTwentyChildrenThenSortInSpiralAndInGridLaysThemOutWithThe
     std::vector<WorldPoint> spiral = spiralLayout(kNewParentFromStartPose, 20);
     std::vector<WorldPoint> grid = gridLayout(kNewParentFromStartPose, 20);
     auto selectTheCollection = [&] {
-        input.drag(2, 2, collectionArea.width, collectionArea.height);
+        input.drag(collectionArea.x, collectionArea.y, collectionArea.x + collectionArea.width,
+                   collectionArea.y + collectionArea.height);
         parkPointer();
     };
 

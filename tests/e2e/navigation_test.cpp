@@ -77,17 +77,21 @@ TEST_F(Navigation, TheRightButtonLooksAroundAndReturnsThePointerAndTheArrowsMove
     input.release(RightButton);
     EXPECT_TRUE(waitFor([&] { return pointerAt(kPressX, kPressY); }))
         << "the pointer did not return to where the button went down";
-    // The release is also a right click at the press position: the general menu opens there.
-    std::vector<MenuItemSpot> menuAtPress = generalMenuAt(kPressX, kPressY, screenWidth(), screenHeight());
-    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return menuShown(menuAtPress, screen); }))
-        << "no general menu for the press position";
+    // That was a look, not a click: no menu opens, so a left click at once where "Exit" would be
+    // only empties the selection, and the program runs on.
+    const MenuItemSpot exitItem = generalMenuAt(kPressX, kPressY, screenWidth(), screenHeight()).front();
+    input.click(exitItem.x, exitItem.y);
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return redBlob(screen, wholeScreen()).count < 50; }))
+        << "the click after the look did not empty the selection: " << seen();
+    input.tapKey(XK_4, {XK_Alt_L});
+    EXPECT_TRUE(waitUntilShown([](const Image& screen) { return showsMessageLine(screen, 5, "Bookmarked Location: 4"); }))
+        << "the program no longer answers";
+    EXPECT_TRUE(program.running()) << "the click after a look ended the program";
+    EXPECT_FALSE(menuShown(generalMenuAt(kPressX, kPressY, screenWidth(), screenHeight()), shown))
+        << "a look opened the general menu";
     ASSERT_TRUE(looked);
 
-    // Close the menu with a click beside it (which also empties the selection), then select the
-    // ship: far away, it stays in sight through every move however late a look sees it.
-    input.click(1000, 740);
-    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return !menuShown(menuAtPress, screen); }))
-        << "the general menu stayed open";
+    // Then select the ship: far away, it stays in sight through every move however late a look sees it.
     ScreenPoint ship = project(turned, kShipMiddle, screenWidth(), screenHeight());
     input.click(ship.x, ship.y);
     parkPointer();

@@ -61,10 +61,7 @@ struct ScreenshotScenario : WorldScenario {
         input.moveTo(screenWidth() / 2 + dx, screenHeight() / 2 + dy);
         if (!waitFor([&] { return pointerAt(screenWidth() / 2, screenHeight() / 2); })) return false;
         input.release(RightButton);
-        std::vector<MenuItemSpot> opened = generalMenuAt(kLookFromX, kLookFromY, screenWidth(), screenHeight());
-        if (!waitUntilShown([&](const Image& screen) { return menuShown(opened, screen); })) return false;
-        input.click(1000, 740);
-        if (!waitUntilShown([&](const Image& screen) { return !menuShown(opened, screen); })) return false;
+        // A look opens no menu; the click empties the selection.
         input.click(700, 20);
         input.moveTo(kRestX, kRestY);
         return true;
@@ -99,11 +96,11 @@ TEST_F(DISABLED_ReadmeScreenshots, TheWorldAndACollectionWithItsMenu) {
     ASSERT_TRUE(look(kTurnX, kTurnY));
     saveShot("world.jpg");
 
-    // Level again and facing -z: a new collection's parent stays where it is made, in sight.
+    // Level again and facing -z: a new collection's parent stands 40 straight ahead.
     ASSERT_TRUE(look(-100 - kTurnX, -kTurnY));
     CameraPose facing;
     facing.yaw = -90;
-    ScreenPoint parent = project(facing, kNewParentFromStartPose, screenWidth(), screenHeight());
+    ScreenPoint parent = project(facing, WorldPoint{0, 20, 0}, screenWidth(), screenHeight());
     input.tapKey(XK_n);
     ASSERT_TRUE(waitForObjectCount(102));
     ASSERT_TRUE(openCollectionMenu(parent.x, parent.y));

@@ -40,10 +40,9 @@ inline const WorldPoint kShipMiddle{100, 6, -100};
 // A square box around a point, `size` world units across, as seen by `camera`.
 Rect boxAround(const CameraPose& camera, WorldPoint point, float size, int width, int height);
 
-// A collection made with n or "Create new Collection" from the start-up pose: its parent is
-// created at (0, 3, 0) and lifted by 20; no ray through the level view's centre meets its plane,
-// so it stays there, to the left of the view.
-inline const WorldPoint kNewParentFromStartPose{0, 23, 0};
+// A collection made with n or "Create new Collection" from the start-up pose: the level view's
+// centre meets no plane, so its parent stands 40 straight ahead, in the middle of the screen.
+inline const WorldPoint kNewParentFromStartPose{13.680806f, 20, 2.412295f};
 // Where a collection's children settle (in order) around a parent of that position, as the
 // program's layouts place them: a spiral 2 nearer than the parent, or a grid 4 nearer.
 std::vector<WorldPoint> spiralLayout(WorldPoint parent, int children);

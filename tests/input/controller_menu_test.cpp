@@ -199,6 +199,27 @@ TEST_F(ControllerMenuTest, DeletingAParentDropsItsCollectionClosesItsMenuAndAdop
     EXPECT_EQ(scene.objects.size(), 3u);
 }
 
+// Run under the leak checker: a child no frame has registered is freed with its controller, and
+// one the scene already owns is left to the scene (a second free would abort the run).
+TEST_F(ControllerMenuTest, AControllerGoingAwayFreesTheChildrenNoFrameRegistered) {
+    InRunFolder folder;
+    WorldObject* registered = nullptr;
+    {
+        InteractionController passing(&context);
+        passing.keyPressed('n');
+        ASSERT_EQ(passing.collections.size(), 1u);
+        Collection* collection = passing.collections.front();
+        registered = passing.newDocument(1, 2, 3);
+        collection->addChild(registered);
+        renderFrame();
+        collection->addChild(passing.newDocument(1, 2, 3));
+        collection->addChild(passing.newDocument(1, 2, 3));
+        scene.removeCollection(collection);
+    }
+    EXPECT_TRUE(holds(scene.objects, registered));
+    EXPECT_EQ(scene.objects.size(), 2u) << "the parent and the registered child";
+}
+
 TEST_F(ControllerMenuTest, DeletedChildLeavesItsCollection) {
     WorldObject* parent = addDocument(30, 10, 0);
     WorldObject* doomed = addDocument(30, 10, -8);

@@ -104,17 +104,16 @@ TEST_F(ControllerNavigationTest, SpaceFliesToTheOneSelectedObjectOtherwiseOnlySt
     WorldObject* a = addDocument(5, 7, 9);
     WorldObject* b = addDocument(30, 10, 0);
     a->scale = 2;
-    Scene expected(&camera);
-    expected.flyToObject(*a, 0.8f);
 
     selectByTick({a});
     controller.keyPressed(' ');
+    // Level, 4 times the scale in front of it on its -z side, looking along +z.
     EXPECT_TRUE(scene.flightActive);
-    EXPECT_FLOAT_EQ(scene.flightTargetX, expected.flightTargetX);
-    EXPECT_FLOAT_EQ(scene.flightTargetY, expected.flightTargetY);
-    EXPECT_FLOAT_EQ(scene.flightTargetZ, expected.flightTargetZ);
-    EXPECT_FLOAT_EQ(scene.flightTargetYaw, expected.flightTargetYaw);
-    EXPECT_FLOAT_EQ(scene.flightTargetPitch, expected.flightTargetPitch);
+    EXPECT_FLOAT_EQ(scene.flightTargetX, 5);
+    EXPECT_FLOAT_EQ(scene.flightTargetY, 7);
+    EXPECT_FLOAT_EQ(scene.flightTargetZ, 1);
+    EXPECT_FLOAT_EQ(scene.flightTargetYaw, 90);
+    EXPECT_FLOAT_EQ(scene.flightTargetPitch, 0);
     EXPECT_FLOAT_EQ(scene.flightSpeed, 0.8f);
 
     const std::vector<std::vector<WorldObject*>> selections = {{}, {a, b}};
@@ -158,40 +157,134 @@ TEST_F(ControllerNavigationTest, LowerCaseYAndMToggleUpperCaseOnlyStopsTheFlight
     }
 }
 
-TEST_F(ControllerNavigationTest, NCreatesADocumentAtHeight23WrappedInANewCollectionUnderTheScreenCentre) {
+TEST_F(ControllerNavigationTest, NPutsTheNewParentAtOnceOverTheViewCentresPointOrStraightAhead) {
     InRunFolder folder;
+    struct PlacementCase {
+        const char* what;
+        float x, y, z, yaw, pitch;  // the camera
+        float px, py, pz;           // where the parent stands
+    };
+    // Looking down, the centre's ray meets the creation plane y = 3 and the parent is lifted 20
+    // above that point; level, upward, or meeting it farther than 1000 away, the parent stands 40
+    // ahead on the ray.
+    const PlacementCase cases[] = {
+        {"down 30 from 50 high", 0, 50, 0, 0, -30, 81.40638f, 23, 0},
+        {"down 45 along +z", 10, 20, 5, 90, -45, 10, 23, 22},
+        {"level", 0, 10, 0, 0, 0, 40, 10, 0},
+        {"up 30 along +z", 0, 10, 0, 90, 30, 0, 30, 34.641016f},
+        {"down half a degree, meeting 1948 away", 0, 20, 0, 0, -0.5f, 39.998477f, 19.650938f, 0},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.x = c.x;
+        camera.y = c.y;
+        camera.z = c.z;
+        camera.yaw = c.yaw;
+        camera.pitch = c.pitch;
+        size_t before = controller.collections.size();
+        controller.keyPressed('n');
+
+        ASSERT_EQ(controller.collections.size(), before + 1);
+        Collection* collection = controller.collections.back();
+        WorldObject* document = collection->parent;
+        EXPECT_EQ(scene.objects.back(), document);
+        EXPECT_EQ(document->kind, ObjectKind::Document);
+        EXPECT_TRUE(document->ownsTexture);
+        EXPECT_TRUE(glIsTexture(document->texture));
+        EXPECT_FLOAT_EQ(document->scale, 3.3f) << "enlarged as a collection's parent";
+        EXPECT_TRUE(collection->children.empty());
+        EXPECT_EQ(scene.collections.back(), collection);
+        EXPECT_FALSE(document->dragPending) << "placed at once, not by a later drawing";
+
+        // Drawn, it stays where it was put.
+        for (int frame = 0; frame < 2; ++frame) {
+            renderFrame();
+            EXPECT_NEAR(document->x, c.px, 1e-3);
+            EXPECT_NEAR(document->y, c.py, 1e-3);
+            EXPECT_NEAR(document->z, c.pz, 1e-3);
+        }
+        // Whichever way it was placed, what the centre of the view shows is the parent or the
+        // point it stands over.
+        ScreenPoint atCentre = c.py == 23 ? screenOf(document->x, 3, document->z) : screenOf(*document);
+        EXPECT_NEAR(atCentre.x, windowWidth() / 2, 2);
+        EXPECT_NEAR(atCentre.y, windowHeight() / 2, 2);
+    }
+
+    // The first one, seen from above, opens its collection menu to a right click.
+    camera.x = 0;
     camera.y = 50;
+    camera.z = 0;
+    camera.yaw = 0;
     camera.pitch = -30;
-    controller.keyPressed('n');
-
-    ASSERT_EQ(scene.objects.size(), 1u);
-    WorldObject* document = scene.objects.front();
-    EXPECT_EQ(document->kind, ObjectKind::Document);
-    EXPECT_EQ(document->y, 23);
-    EXPECT_TRUE(document->ownsTexture);
-    EXPECT_TRUE(glIsTexture(document->texture));
-    EXPECT_FLOAT_EQ(document->scale, 3.3f) << "enlarged as a collection's parent";
+    Collection* first = controller.collections.front();
+    for (Collection* other : controller.collections)
+        if (other != first) controller.selected.push_back(other->parent);
+    controller.deleteSelection();
     ASSERT_EQ(controller.collections.size(), 1u);
-    Collection* collection = controller.collections.front();
-    EXPECT_EQ(collection->parent, document);
-    EXPECT_TRUE(collection->children.empty());
-    EXPECT_EQ(scene.collections, std::deque<Collection*>{collection});
-    EXPECT_TRUE(document->dragPending);
-    EXPECT_FALSE(document->dragRelative);
-    EXPECT_EQ(document->dragX, glutGet(GLUT_SCREEN_WIDTH) / 2);
-    EXPECT_EQ(document->dragY, windowHeight() - glutGet(GLUT_SCREEN_HEIGHT) / 2);
-
-    renderFrame();
-    EXPECT_EQ(document->y, 23);
-    ScreenPoint at = screenOf(*document);
-    EXPECT_NEAR(at.x, windowWidth() / 2, 2);
-    EXPECT_NEAR(at.y, windowHeight() / 2, 2);
-
-    rightClick(at);
+    rightClick(screenOf(*first->parent));
     renderFrame();
     controller.tick();
     EXPECT_TRUE(controller.collectionMenuOpen);
-    EXPECT_EQ(controller.menuCollection, collection);
+    EXPECT_EQ(controller.menuCollection, first);
+}
+
+TEST_F(ControllerNavigationTest, ARightPressWhoseLookTravelsTheClickThresholdOpensNoMenu) {
+    struct LookCase {
+        const char* what;
+        std::vector<ScreenPoint> moves;  // pointer positions, relative to the window centre
+        bool menu;
+    };
+    const LookCase cases[] = {
+        {"still", {}, true},
+        {"9 to the right", {{9, 0}}, true},
+        {"10 to the right", {{10, 0}}, false},
+        {"10 on a diagonal", {{6, 8}}, false},
+        {"5, 5 and 5 within three ticks", {{5, 0}, {0, 5}, {-5, 0}}, false},
+        {"20 right, then back", {{20, 0}, {-20, 0}}, false},
+    };
+    const int cx = windowWidth() / 2, cy = windowHeight() / 2;
+    for (const LookCase& c : cases) {
+        scene.pickRequested = false;
+        controller.menuRequested = false;
+        controller.mouseButton(RightButton, ButtonDown, 300, 200);
+        for (ScreenPoint move : c.moves) {
+            controller.pointerDragged(cx + move.x, cy + move.y);
+            controller.tick();
+        }
+        controller.mouseButton(RightButton, ButtonUp, cx, cy);
+        EXPECT_EQ(controller.menuRequested, c.menu) << c.what;
+        EXPECT_EQ(scene.pickRequested, c.menu) << c.what;
+        EXPECT_FALSE(controller.rightPressPending) << c.what;
+        EXPECT_FALSE(controller.mouseLookActive) << c.what;
+        if (c.menu) {
+            EXPECT_EQ(scene.pickX, 300) << c.what;
+            EXPECT_EQ(scene.pickY, 200) << c.what;
+        }
+    }
+}
+
+TEST_F(ControllerNavigationTest, PointerMovesCarryTheCursorDiscAndOnlyADragStopsAFlight) {
+    struct MoveCase {
+        const char* what;
+        std::function<void(int, int)> move;
+        bool stopsFlight;
+    };
+    const MoveCase cases[] = {
+        {"no button", [this](int x, int y) { controller.pointerMoved(x, y); }, false},
+        {"a button held", [this](int x, int y) { controller.pointerDragged(x, y); }, true},
+    };
+    for (const MoveCase& c : cases) {
+        scene.flightActive = true;
+        c.move(321, 123);
+        EXPECT_EQ(scene.flightActive, !c.stopsFlight) << c.what;
+        ASSERT_EQ(scene.discs.size(), 1u) << c.what;
+        const OverlayDisc& disc = scene.discs.front();
+        EXPECT_EQ(disc.name, "cursor") << c.what;
+        EXPECT_EQ(disc.x, 321) << c.what;
+        EXPECT_EQ(disc.y, windowHeight() - 123) << c.what;
+        EXPECT_FLOAT_EQ(disc.radius, 75) << c.what;
+        EXPECT_FLOAT_EQ(disc.alpha, 0.1f) << c.what;
+    }
 }
 
 TEST_F(ControllerNavigationTest, DigitWithoutModifiersRecallsItsBookmarkAndSaysSo) {
@@ -210,7 +303,8 @@ TEST_F(ControllerNavigationTest, DigitWithoutModifiersRecallsItsBookmarkAndSaysS
         bool flies;
         const char* message;
     };
-    const DigitCase cases[] = {{'3', true, "Recalled Location: 3"}, {'7', false, "Recalled Location: 7"}};
+    // A slot never stored is reported empty, not recalled.
+    const DigitCase cases[] = {{'3', true, "Recalled Location: 3"}, {'7', false, "Empty Location: 7"}};
     for (const DigitCase& c : cases) {
         scene.flightActive = false;
         controller.keyPressed(c.key);

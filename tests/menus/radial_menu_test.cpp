@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -135,6 +136,21 @@ TEST_F(RadialMenuTest, KeepOnScreenShiftsTheRingBackOntoTheScreen) {
         EXPECT_EQ(menu->offsetX, c.offsetX) << c.x << ',' << c.y;
         EXPECT_EQ(menu->offsetY, c.offsetY) << c.x << ',' << c.y;
         EXPECT_EQ(menu->hitTest(ringItemX(*menu, 0), ringItemY(*menu, 0)), 1) << c.x << ',' << c.y;
+    }
+
+    // "Exit" moves with the ring: a click on it where it is drawn hits it, one where the
+    // menu was opened does not.
+    struct Opening {
+        int x, y;
+    };
+    const Opening corners[] = {{40, 40}, {1000, 384}, {512, 740}};
+    for (Opening at : corners) {
+        std::unique_ptr<RadialMenu> menu = generalMenu(at.x, at.y);
+        int shiftedX = at.x + static_cast<int>(menu->offsetX);
+        int shiftedY = at.y - static_cast<int>(menu->offsetY);  // GLUT y grows downward
+        ASSERT_GT(std::hypot(menu->offsetX, menu->offsetY), 80) << at.x << ',' << at.y;
+        EXPECT_EQ(menu->hitTest(shiftedX, shiftedY), 100) << at.x << ',' << at.y;
+        EXPECT_NE(menu->hitTest(at.x, at.y), 100) << at.x << ',' << at.y;
     }
 
     RadialMenu empty("empty", 5, 5, nullptr);

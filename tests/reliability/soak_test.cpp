@@ -257,7 +257,7 @@ struct Soak : OrrelanWorldTest {
         return countPixels(screen, region, [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; });
     }
 
-    // At the start pose the camera looks level, so a new parent stays where it was made, in
+    // At the start pose the camera looks level, so a new parent stands straight ahead, in
     // front of whatever was made there before: that stack is selected and deleted first, then
     // the new parent is right-clicked. Steering would turn the view away before the pick.
     void parentMenu(const SoakAction& action) {
@@ -303,7 +303,8 @@ struct Soak : OrrelanWorldTest {
                 press(RightButton);
                 for (size_t i = 1; i < path.size(); ++i) moveTo(path[i].x, path[i].y);
                 release(RightButton);
-                followMenu(path.front(), action);
+                // A look opens no menu, so a click at once where "Exit" would be is safe.
+                if (action.followUp != MenuFollowUp::Leave) leftClickAt(path.front());
                 break;
             case SoakKind::ParentMenu:
                 parentMenu(action);
@@ -405,6 +406,14 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
     for (const char* mark : kSanitizerMarks)
         EXPECT_EQ(report.err.find(mark), std::string::npos)
             << "\"" << mark << "\" on standard error, seed " << seed << ":\n" << report.describe();
+
+    // A still right click opens a menu unless it lands on an object that is no parent (the pages
+    // cover little of the view); the parent menus always aim at a parent. A menu that does not
+    // show where its layout puts it counts as not seen.
+    int rightClicks = tally["right click"] + tally["collection parent menu"];
+    int menusSeen = tally["general menus seen"] + tally["collection menus seen"];
+    EXPECT_GE(4 * menusSeen, 3 * rightClicks) << "seed " << seed << ": " << tally["menus not seen"]
+                                          << " right clicks showed no menu\n" << summary();
 
     if (const char* path = std::getenv("ORRELAN_SOAK_LOG")) writeEvents(path);
     std::cout << "[ soak ] seed " << seed << ": " << count << " actions, " << xEvents << " X events in "

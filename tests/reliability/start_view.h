@@ -12,8 +12,8 @@ struct ViewPoint {
 
 ViewPoint projectFromStartPose(float x, float y, float z, int screenWidth, int screenHeight);
 
-// Where the n key and "Create new Collection" leave a new parent while the camera looks level:
-// its move under the screen centre waits for a ray that heads down, so it stays at (0, 23, 0).
-constexpr float kLevelParentX = 0, kLevelParentY = 23, kLevelParentZ = 0;
+// Where the n key and "Create new Collection" put a new parent while the camera looks level:
+// the view's centre meets no plane, so it stands 40 straight ahead, in the middle of the screen.
+constexpr float kLevelParentX = 13.680806f, kLevelParentY = 20, kLevelParentZ = 2.412295f;
 
 }  // namespace reliability

@@ -1,0 +1,178 @@
+// Modifiers as the X server reports them: Ctrl, Alt and Shift held on the
+// private display's keyboard while the test window's own GLUT callbacks feed
+// the controller, so glutGetModifiers answers as it does in the program.
+// GoogleTest and the fixture before the X headers, whose macros (None, Bool) clash with them.
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+#include "scene/world_object.h"
+
+#include <GL/freeglut.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+InteractionController* fed = nullptr;
+int events = 0;
+
+void ignoreFrame() {}
+void ignoreReshape(int, int) {}
+
+void onMouse(int button, int state, int x, int y) {
+    ++events;
+    fed->mouseButton(button, state, x, y);
+}
+
+void onKeyboard(unsigned char key, int, int) {
+    ++events;
+    fed->keyPressed(key);
+}
+
+// A second connection that types and clicks through XTest.
+struct Keyboard {
+    Display* display = XOpenDisplay(nullptr);
+    KeyCode digitThree = 0;
+
+    Keyboard() {
+        // As on keyboards whose digits need Shift: a spare key that gives '3' with or without it.
+        int low = 0, high = 0, perCode = 0;
+        XDisplayKeycodes(display, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display, low, high - low + 1, &perCode);
+        for (int code = high; code >= low && !digitThree; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+            if (empty) digitThree = static_cast<KeyCode>(code);
+        }
+        XFree(map);
+        KeySym both[2] = {XK_3, XK_3};
+        XChangeKeyboardMapping(display, digitThree, 2, both, 1);
+        XSync(display, False);
+    }
+    ~Keyboard() { XCloseDisplay(display); }
+
+    void key(KeySym sym, bool down) const { keyCode(XKeysymToKeycode(display, sym), down); }
+    void keyCode(KeyCode code, bool down) const {
+        XTestFakeKeyEvent(display, code, down, 0);
+        XSync(display, False);
+    }
+    void button(unsigned int button, bool down) const {
+        XTestFakeButtonEvent(display, button, down, 0);
+        XSync(display, False);
+    }
+    void moveTo(int x, int y) const {
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XSync(display, False);
+    }
+};
+
+// Lets GLUT deliver events until one more reached the controller.
+bool delivered(int before) {
+    for (int i = 0; i < 3000 && events == before; ++i) {
+        glutMainLoopEvent();
+        usleep(1000);
+    }
+    return events > before;
+}
+
+struct RealModifierTest : ControllerTest {
+    Keyboard keyboard;
+
+    void SetUp() override {
+        ControllerTest::SetUp();
+        ASSERT_NE(keyboard.display, nullptr);
+        ASSERT_NE(keyboard.digitThree, 0);
+        fed = &controller;
+        // Only these two callbacks: the application's own reach for objects a test has none of.
+        glutDisplayFunc(ignoreFrame);
+        glutReshapeFunc(ignoreReshape);
+        glutIdleFunc(nullptr);
+        glutMotionFunc(nullptr);
+        glutPassiveMotionFunc(nullptr);
+        glutKeyboardUpFunc(nullptr);
+        glutSpecialFunc(nullptr);
+        glutSpecialUpFunc(nullptr);
+        glutMouseFunc(onMouse);
+        glutKeyboardFunc(onKeyboard);
+        keyboard.moveTo(500, 400);
+        for (int i = 0; i < 50; ++i) glutMainLoopEvent();
+    }
+    void TearDown() override {
+        glutMouseFunc(nullptr);
+        glutKeyboardFunc(nullptr);
+        fed = nullptr;
+    }
+
+    // Holds the modifiers around one press of `press`, checks `during` while it is down.
+    void withHeld(const std::vector<KeySym>& held, const std::function<void(bool down)>& press,
+                  const std::function<void()>& during) {
+        for (KeySym sym : held) keyboard.key(sym, true);
+        int before = events;
+        press(true);
+        ASSERT_TRUE(delivered(before)) << "the press never reached the window";
+        during();
+        before = events;
+        press(false);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) keyboard.key(*it, false);
+        delivered(before);
+    }
+};
+
+}  // namespace
+
+TEST_F(RealModifierTest, OnlyCtrlAloneStartsADragAndOnlyAltAloneStoresABookmark) {
+    InRunFolder folder;
+    WorldObject* page = addDocument(30, 10, 0);
+    struct ModifierCase {
+        const char* what;
+        std::vector<KeySym> held;
+        bool mouse;  // a left press, else the digit 3
+        bool drags;  // for a press: a drag starts rather than a rubber band
+        bool stores; // for the digit: bookmark 3 is stored rather than recalled
+    };
+    const ModifierCase cases[] = {
+        {"Ctrl + left press", {XK_Control_L}, true, true, false},
+        {"Ctrl + Shift + left press", {XK_Control_L, XK_Shift_L}, true, false, false},
+        {"Alt + Ctrl + left press", {XK_Alt_L, XK_Control_L}, true, false, false},
+        {"Alt + 3", {XK_Alt_L}, false, false, true},
+        {"Alt + Shift + 3", {XK_Alt_L, XK_Shift_L}, false, false, false},
+        {"Shift + 3", {XK_Shift_L}, false, false, false},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.dragActive = controller.rubberBandActive = false;
+        scene.bookmarks[3].valid = false;
+        camera.x = 7;
+        if (c.mouse) {
+            controller.selected = {page};
+            page->tintColor[0] = 1;
+            page->tintColor[1] = page->tintColor[2] = 0;
+            withHeld(
+                c.held, [&](bool down) { keyboard.button(Button1, down); },
+                [&] {
+                    EXPECT_EQ(controller.dragActive, c.drags);
+                    EXPECT_EQ(controller.rubberBandActive, !c.drags);
+                    EXPECT_EQ(page->anchorPending, c.drags);
+                    // Dragged objects show (0.7, 0.7, 0.5); otherwise the selection stays red.
+                    if (c.drags)
+                        EXPECT_TRUE(tintIs(*page, 0.7f, 0.7f, 0.5f));
+                    else
+                        EXPECT_TRUE(tintIs(*page, 1, 0, 0));
+                });
+            EXPECT_FALSE(controller.dragActive) << "the release ends it";
+            page->anchorPending = false;
+        } else {
+            withHeld(
+                c.held, [&](bool down) { keyboard.keyCode(keyboard.digitThree, down); },
+                [&] {
+                    EXPECT_EQ(scene.bookmarks[3].valid, c.stores);
+                    EXPECT_EQ(scene.hudLines[5], c.stores ? "Bookmarked Location: 3" : "Empty Location: 3");
+                });
+        }
+    }
+}

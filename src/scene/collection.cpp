@@ -25,24 +25,45 @@ Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
     if (enlarged >= 0.1f) parent->scale = enlarged;
 }
 
-bool Collection::contains(const WorldObject* object) const {
-    return std::find(children.begin(), children.end(), object) != children.end();
-}
+bool Collection::contains(const WorldObject* object) const { return members.count(object) != 0; }
 
-bool Collection::addChild(WorldObject* object) {
-    if (contains(object)) return false;
-    children.push_back(object);
-    pendingRegistration = true;
-    applyLayout();
-    return true;
-}
+bool Collection::addChild(WorldObject* object) { return addChildren({object}) == 1; }
 
 bool Collection::removeChild(WorldObject* object) {
-    auto found = std::find(children.begin(), children.end(), object);
-    if (found == children.end()) return false;
-    children.erase(found);
+    if (!members.erase(object)) return false;
+    children.erase(std::find(children.begin(), children.end(), object));
     applyLayout();
     return true;
+}
+
+// Children only join at the end and every child always gets a cell or a
+// place on the spiral, so one layout after the batch leaves each child where
+// a layout after every single addition would have left it.
+size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
+    size_t added = 0;
+    for (WorldObject* candidate : candidates) {
+        if (!members.insert(candidate).second) continue;
+        children.push_back(candidate);
+        ++added;
+    }
+    if (added == 0) return 0;
+    pendingRegistration = true;
+    applyLayout();
+    return added;
+}
+
+// The children that stay keep their order, so the last layout of a series of
+// single removals is this one.
+size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
+    std::unordered_set<const WorldObject*> going;
+    for (const WorldObject* object : leaving)
+        if (members.erase(object)) going.insert(object);
+    if (going.empty()) return 0;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const WorldObject* child) { return going.count(child) != 0; }),
+                   children.end());
+    applyLayout();
+    return going.size();
 }
 
 void Collection::applyLayout() {

@@ -122,19 +122,22 @@ void InteractionController::runCommands() {
 // parent can never match a pick result and no command reads it. Everything
 // goes in one batch, in the order deleting the objects one by one would take.
 void InteractionController::deleteSelection() {
-    std::unordered_map<const WorldObject*, size_t> place;  // in the selection
-    for (size_t i = 0; i < selected.size(); ++i) place.emplace(selected[i], i);
-    std::vector<Collection*> orphaned;
-    for (Collection* collection : collections)
-        if (place.count(collection->parent)) orphaned.push_back(collection);
-    std::stable_sort(orphaned.begin(), orphaned.end(), [&](const Collection* a, const Collection* b) {
-        return place[a->parent] < place[b->parent];
-    });
+    std::unordered_map<const WorldObject*, std::vector<Collection*>> byParent;
+    for (Collection* collection : collections) byParent[collection->parent].push_back(collection);
+    std::vector<Collection*> orphaned;  // by their parent's place in the selection, then as listed
+    for (const WorldObject* object : selected) {
+        auto found = byParent.find(object);
+        if (found == byParent.end()) continue;
+        orphaned.insert(orphaned.end(), found->second.begin(), found->second.end());
+        byParent.erase(found);
+    }
     // Children still waiting for registration become world objects first,
-    // so the scene owns them once their collection is gone.
+    // so the scene owns them once their collection is gone. A collection
+    // without any has had them all made world objects already.
     std::deque<WorldObject*> stranded;
     for (const Collection* collection : orphaned)
-        stranded.insert(stranded.end(), collection->children.begin(), collection->children.end());
+        if (collection->pendingRegistration)
+            stranded.insert(stranded.end(), collection->children.begin(), collection->children.end());
     context->scene->addObjects(stranded);
     context->scene->deleteObjects(selected);
     for (Collection* collection : orphaned) dropCollection(collection);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/pointer_table.h"
 #include "scene/world_object.h"
 
 namespace {
@@ -55,15 +56,19 @@ size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
 // The children that stay keep their order, so the last layout of a series of
 // single removals is this one.
 size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
-    std::unordered_set<const WorldObject*> going;
+    PointerTable going(leaving.size());
+    size_t removed = 0;
     for (const WorldObject* object : leaving)
-        if (members.erase(object)) going.insert(object);
-    if (going.empty()) return 0;
+        if (members.erase(object)) {
+            going.insert(object);
+            ++removed;
+        }
+    if (removed == 0) return 0;
     children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](const WorldObject* child) { return going.count(child) != 0; }),
+                                  [&](const WorldObject* child) { return going.contains(child); }),
                    children.end());
     applyLayout();
-    return going.size();
+    return removed;
 }
 
 void Collection::applyLayout() {

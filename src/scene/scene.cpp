@@ -3,10 +3,10 @@
 #include <IL/il.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "scene/collection.h"
+#include "scene/pointer_table.h"
 #include "scene/world_object.h"
 
 Scene::Scene(Camera* camera) : camera(camera), hudLines(kHudLineCount) {
@@ -26,46 +26,55 @@ bool Scene::addObject(WorldObject* object) {
 
 void Scene::addObjects(const std::deque<WorldObject*>& candidates) {
     if (candidates.empty()) return;
-    std::unordered_set<WorldObject*> present(objects.begin(), objects.end());
+    PointerTable present(objects.size() + candidates.size());
+    for (const WorldObject* object : objects) present.insert(object);
     for (WorldObject* candidate : candidates)
-        if (present.insert(candidate).second) objects.push_back(candidate);
+        if (present.insert(candidate)) objects.push_back(candidate);
 }
 
 namespace {
 
-// Each doomed object's place in the order of deletion.
-using DeletionOrder = std::unordered_map<const WorldObject*, size_t>;
+// A candidate's entry in the table of a deletion: not in the world, found in
+// it, and then the doomed object's place in the order of deletion.
 const size_t kNotInWorld = static_cast<size_t>(-1);
+const size_t kInWorld = static_cast<size_t>(-2);
+
+size_t placeOf(const PointerTable& order, const void* object) {
+    const size_t* place = order.find(object);
+    return place ? *place : kNotInWorld;
+}
 
 // The candidates that are world objects, each once, in the candidates' order,
-// taken out of `objects` in one pass that keeps the others' order.
+// taken out of `objects` in one pass that keeps the others' order; `inWorldOrder`
+// gets the same objects in the order they stood in the world.
 std::vector<WorldObject*> takeOutOfWorld(std::deque<WorldObject*>& objects, const std::vector<WorldObject*>& candidates,
-                                         DeletionOrder& order) {
+                                         PointerTable& order, std::vector<WorldObject*>& inWorldOrder) {
     std::vector<WorldObject*> doomed;
     if (candidates.size() == 1) {
         auto found = std::find(objects.begin(), objects.end(), candidates.front());
         if (found == objects.end()) return doomed;
         objects.erase(found);
         doomed.push_back(candidates.front());
-    } else {
-        for (WorldObject* candidate : candidates) order.emplace(candidate, kNotInWorld);
-        objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                     [&](WorldObject* object) {
-                                         auto found = order.find(object);
-                                         if (found == order.end()) return false;
-                                         found->second = 0;
-                                         return true;
-                                     }),
-                      objects.end());
-        for (WorldObject* candidate : candidates) {
-            auto found = order.find(candidate);
-            if (found->second != 0) continue;  // not in the world, or already taken
-            found->second = kNotInWorld;
-            doomed.push_back(candidate);
-        }
+        order.insert(candidates.front(), 0);
+        inWorldOrder = doomed;
+        return doomed;
     }
-    order.clear();
-    for (size_t i = 0; i < doomed.size(); ++i) order.emplace(doomed[i], i);
+    for (WorldObject* candidate : candidates) order.insert(candidate, kNotInWorld);
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](WorldObject* object) {
+                                     size_t* state = order.find(object);
+                                     if (!state) return false;
+                                     *state = kInWorld;
+                                     inWorldOrder.push_back(object);
+                                     return true;
+                                 }),
+                  objects.end());
+    for (WorldObject* candidate : candidates) {
+        size_t* state = order.find(candidate);
+        if (*state != kInWorld) continue;  // not in the world, or placed already
+        *state = doomed.size();
+        doomed.push_back(candidate);
+    }
     return doomed;
 }
 
@@ -79,10 +88,10 @@ struct ChildRemoval {
 // What single deletions would take from this collection: its children deleted
 // before its parent leaves the registry, the parent's own deletion included.
 ChildRemoval removalFrom(Collection* collection, size_t registryIndex, const std::vector<WorldObject*>& doomed,
-                         const DeletionOrder& order) {
+                         const PointerTable& order) {
     ChildRemoval removal{0, registryIndex, collection, {}};
-    auto parent = order.find(collection->parent);
-    size_t until = parent == order.end() ? doomed.size() : parent->second + 1;
+    size_t parent = placeOf(order, collection->parent);
+    size_t until = parent == kNotInWorld ? doomed.size() : parent + 1;
     if (until <= collection->children.size()) {
         for (size_t i = 0; i < until; ++i)
             if (collection->contains(doomed[i])) {
@@ -91,10 +100,10 @@ ChildRemoval removalFrom(Collection* collection, size_t registryIndex, const std
             }
     } else {
         for (WorldObject* child : collection->children) {
-            auto found = order.find(child);
-            if (found == order.end() || found->second >= until) continue;
+            size_t place = placeOf(order, child);
+            if (place >= until) continue;
             removal.leaving.push_back(child);
-            removal.lastDeletion = std::max(removal.lastDeletion, found->second);
+            removal.lastDeletion = std::max(removal.lastDeletion, place);
         }
     }
     return removal;
@@ -104,7 +113,7 @@ ChildRemoval removalFrom(Collection* collection, size_t registryIndex, const std
 // for the last time, so a child of two collections keeps the targets of the
 // later one.
 void takeOutOfCollections(std::deque<Collection*>& collections, const std::vector<WorldObject*>& doomed,
-                          const DeletionOrder& order) {
+                          const PointerTable& order) {
     std::vector<ChildRemoval> removals;
     std::unordered_set<const Collection*> visited;
     for (size_t i = 0; i < collections.size(); ++i) {
@@ -118,7 +127,7 @@ void takeOutOfCollections(std::deque<Collection*>& collections, const std::vecto
     for (ChildRemoval& removal : removals) removal.collection->removeChildren(removal.leaving);
 
     collections.erase(std::remove_if(collections.begin(), collections.end(),
-                                     [&](const Collection* collection) { return order.count(collection->parent) != 0; }),
+                                     [&](const Collection* collection) { return placeOf(order, collection->parent) != kNotInWorld; }),
                       collections.end());
 }
 
@@ -127,15 +136,18 @@ void takeOutOfCollections(std::deque<Collection*>& collections, const std::vecto
 bool Scene::deleteObject(WorldObject* object) { return deleteObjects({object}) == 1; }
 
 size_t Scene::deleteObjects(const std::vector<WorldObject*>& candidates) {
-    DeletionOrder order;
-    std::vector<WorldObject*> doomed = takeOutOfWorld(objects, candidates, order);
+    PointerTable order(candidates.size());
+    std::vector<WorldObject*> inWorldOrder;
+    std::vector<WorldObject*> doomed = takeOutOfWorld(objects, candidates, order, inWorldOrder);
     if (doomed.empty()) return 0;
     takeOutOfCollections(collections, doomed, order);
     // A queued pick result must never point to a destroyed object.
     pickResults.erase(std::remove_if(pickResults.begin(), pickResults.end(),
-                                     [&](const WorldObject* result) { return order.count(result) != 0; }),
+                                     [&](const WorldObject* result) { return placeOf(order, result) != kNotInWorld; }),
                       pickResults.end());
-    for (WorldObject* object : doomed) delete object;
+    // In the world's order, which is mostly the order they were made in: the
+    // driver releases their display lists faster that way than scattered.
+    for (WorldObject* object : inWorldOrder) delete object;
     return doomed.size();
 }
 

@@ -278,19 +278,25 @@ struct SelectionWorld {
 
     // 0 parent of A (spiral): children 1 2, then 3 4 still waiting
     // 5 parent of B (grid): children 6 2, then 7 still waiting
+    // 10 parent of C (grid): children 11 12, the later one made a world
+    //    object by a frame, as the render's collection pass does
     // 8 9 loose
     explicit SelectionWorld(Camera* worldCamera)
         : camera(worldCamera), scene(worldCamera), context{&scene, worldCamera}, controller(&context) {
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 13; ++i) {
             objects.push_back(newDocument(camera, 5.0f * static_cast<float>(i), 3.0f + static_cast<float>(i % 3), 0));
             index[objects.back()] = i;
         }
-        for (int i : {0, 5, 8, 9}) scene.addObject(objects[i]);
+        for (int i : {0, 5, 8, 9, 10}) scene.addObject(objects[i]);
         Collection* a = make(0, LayoutSpiral, {1, 2});
         Collection* b = make(5, LayoutGrid, {6, 2});
         a->addChild(objects[3]);
         a->addChild(objects[4]);
         b->addChild(objects[7]);
+        Collection* c = make(10, LayoutGrid, {11});
+        c->addChild(objects[12]);
+        scene.addObjects(c->children);
+        c->pendingRegistration = false;
         controller.menuCollection = b;
         controller.collectionMenuOpen = true;
         for (WorldObject* object : objects) object->animating = false;
@@ -352,7 +358,9 @@ TEST_F(SelectionDeletionTest, DeletingTheSelectionEqualsDeletingItsObjectsOneByO
         {"a child before its parent and the parent", {1, 0}},
         {"a shared child, then both parents", {2, 0, 5}},
         {"loose objects and a child", {9, 6, 8}},
-        {"everything in the world", {8, 2, 5, 1, 9, 0, 6}},
+        {"a parent whose children are all world objects", {10}},
+        {"a registered child, then its parent, then a waiting parent", {12, 10, 0}},
+        {"everything in the world", {8, 2, 5, 1, 9, 0, 6, 11, 10, 12}},
     };
     for (const DeletionCase& c : cases) {
         SelectionWorld batch(&camera), single(&camera);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/pointer_table.h"
 #include "scene/world_object.h"
 
 namespace {
@@ -26,7 +25,7 @@ Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
     if (enlarged >= 0.1f) parent->scale = enlarged;
 }
 
-bool Collection::contains(const WorldObject* object) const { return members.count(object) != 0; }
+bool Collection::contains(const WorldObject* object) const { return members.contains(object); }
 
 bool Collection::addChild(WorldObject* object) { return addChildren({object}) == 1; }
 
@@ -42,8 +41,9 @@ bool Collection::removeChild(WorldObject* object) {
 // a layout after every single addition would have left it.
 size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
     size_t added = 0;
+    members.reserve(members.count + candidates.size());
     for (WorldObject* candidate : candidates) {
-        if (!members.insert(candidate).second) continue;
+        if (!members.insert(candidate)) continue;
         children.push_back(candidate);
         ++added;
     }
@@ -56,16 +56,11 @@ size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
 // The children that stay keep their order, so the last layout of a series of
 // single removals is this one.
 size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
-    PointerTable going(leaving.size());
     size_t removed = 0;
-    for (const WorldObject* object : leaving)
-        if (members.erase(object)) {
-            going.insert(object);
-            ++removed;
-        }
+    for (const WorldObject* object : leaving) removed += members.erase(object) ? 1 : 0;
     if (removed == 0) return 0;
     children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](const WorldObject* child) { return going.contains(child); }),
+                                  [&](const WorldObject* child) { return !members.contains(child); }),
                    children.end());
     applyLayout();
     return removed;

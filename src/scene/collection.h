@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <unordered_set>
 #include <vector>
+
+#include "scene/pointer_table.h"
 
 struct WorldObject;
 
@@ -16,7 +17,7 @@ struct Collection {
     std::deque<WorldObject*> children;   // insertion order, no duplicates, not owned; change through the operations
     int layout = LayoutNone;             // re-applied on every change once chosen
     bool pendingRegistration = false;    // children the scene has not made world objects yet
-    std::unordered_set<const WorldObject*> members;  // the same objects as children, for look-ups
+    PointerTable members{0, false};      // the same objects as children, for look-ups
 
     // Enlarges the parent by 10 %, unless that would take it below 0.1.
     explicit Collection(WorldObject* parent);

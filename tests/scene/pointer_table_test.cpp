@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,6 +37,39 @@ TEST(PointerTableTest, FindsWhatWasInsertedAndNothingElse) {
         EXPECT_EQ(*table.find(nullptr), 9u);
         *table.find(&storage[0]) = 42;
         EXPECT_EQ(*table.find(&storage[0]), 42u) << "a value can be changed in place";
+    }
+}
+
+// Random insertions and removals against the standard set: a few keys at
+// random addresses in a small table make entries collide and wrap around its
+// end, which is where a removal can cut an entry off from its own slot.
+TEST(PointerTableTest, RemovalKeepsEveryOtherEntryReachable) {
+    struct MixCase {
+        size_t keys;
+        unsigned seed;
+    };
+    std::vector<long> storage(100000);
+    const MixCase cases[] = {{7, 1}, {7, 2}, {7, 3}, {15, 4}, {300, 5}, {4000, 6}};
+    for (const MixCase& c : cases) {
+        PointerTable table(0);
+        std::unordered_set<const void*> expected;
+        std::mt19937 random(c.seed);
+        std::vector<const void*> keys;
+        for (size_t i = 0; i < c.keys; ++i) keys.push_back(&storage[random() % storage.size()]);
+        for (int step = 0; step < 50000; ++step) {
+            const void* key = keys[random() % c.keys];
+            if (random() % 2) {
+                EXPECT_EQ(table.insert(key), expected.insert(key).second) << "insert, step " << step;
+            } else {
+                EXPECT_EQ(table.erase(key), expected.erase(key) == 1) << "erase, step " << step;
+            }
+            if (c.keys > 100 && step % 97 != 0) continue;
+            for (size_t i = 0; i < c.keys; ++i) {
+                ASSERT_EQ(table.contains(keys[i]), expected.count(keys[i]) == 1)
+                    << c.keys << " keys, step " << step << ", key " << i;
+            }
+        }
+        EXPECT_EQ(table.count, expected.size());
     }
 }
 

@@ -245,7 +245,8 @@ Figures deletingScattered(BenchWorld& world) {
             for (int i : scatteredHalf(count)) world.controller->selected.push_back(documents[i]);
         };
         auto finish = [&world] { emptyTheWorld(world); };
-        figures.before[k] = perItem(count / 2, prepare, [&world] { deleteSelectionAsBefore(*world.controller); }, finish);
+        auto asBefore = [&world] { deleteSelectionAsBefore(*world.controller); };
+        figures.before[k] = perItem(count / 2, prepare, asBefore, finish);
         figures.after[k] = perItem(count / 2, prepare, [&world] { world.controller->deleteSelection(); }, finish);
         figures.floor[k] = destroyingHalf(world, count);
     }
@@ -315,7 +316,8 @@ void benchCollections(const Options& options) {
     printNote("a sorted collection lays out all its children on every change: a click costs one layout now");
 
     BenchWorld world;
-    report(options, "Deleting a scattered half of the world's documents (Delete), per object", deletingScattered(world));
+    report(options, "Deleting a scattered half of the world's documents (Delete), per object",
+           deletingScattered(world));
     report(options, "Deleting the parent of a collection (Delete), per child", deletingParent(world));
 }
 

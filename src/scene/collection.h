@@ -14,7 +14,7 @@ enum CollectionLayout : int { LayoutNone = 0, LayoutGrid = 1, LayoutSpiral = 2 }
 
 struct Collection {
     WorldObject* parent;                 // a world object, not owned
-    std::deque<WorldObject*> children;   // insertion order, no duplicates, not owned; change through the operations
+    std::deque<WorldObject*> children;   // insertion order, no duplicates, not owned; changed only by the operations
     int layout = LayoutNone;             // re-applied on every change once chosen
     bool pendingRegistration = false;    // children the scene has not made world objects yet
     PointerTable members{0, false};      // the same objects as children, for look-ups

@@ -3,7 +3,6 @@
 #include <IL/il.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "scene/collection.h"
 #include "scene/pointer_table.h"
@@ -26,7 +25,7 @@ bool Scene::addObject(WorldObject* object) {
 
 void Scene::addObjects(const std::deque<WorldObject*>& candidates) {
     if (candidates.empty()) return;
-    PointerTable present(objects.size() + candidates.size());
+    PointerTable present(objects.size() + candidates.size(), false);
     for (const WorldObject* object : objects) present.insert(object);
     for (WorldObject* candidate : candidates)
         if (present.insert(candidate)) objects.push_back(candidate);
@@ -115,9 +114,10 @@ ChildRemoval removalFrom(Collection* collection, size_t registryIndex, const std
 void takeOutOfCollections(std::deque<Collection*>& collections, const std::vector<WorldObject*>& doomed,
                           const PointerTable& order) {
     std::vector<ChildRemoval> removals;
-    std::unordered_set<const Collection*> visited;
+    PointerTable visited(collections.size(), false);
     for (size_t i = 0; i < collections.size(); ++i) {
-        if (!visited.insert(collections[i]).second) continue;
+        // A collection registered twice: single deletions find nothing in it the second time.
+        if (!visited.insert(collections[i])) continue;
         ChildRemoval removal = removalFrom(collections[i], i, doomed, order);
         if (!removal.leaving.empty()) removals.push_back(std::move(removal));
     }
@@ -126,9 +126,8 @@ void takeOutOfCollections(std::deque<Collection*>& collections, const std::vecto
     });
     for (ChildRemoval& removal : removals) removal.collection->removeChildren(removal.leaving);
 
-    collections.erase(std::remove_if(collections.begin(), collections.end(),
-                                     [&](const Collection* collection) { return placeOf(order, collection->parent) != kNotInWorld; }),
-                      collections.end());
+    auto orphaned = [&](const Collection* collection) { return placeOf(order, collection->parent) != kNotInWorld; };
+    collections.erase(std::remove_if(collections.begin(), collections.end(), orphaned), collections.end());
 }
 
 }  // namespace

@@ -103,7 +103,11 @@ struct ChildBatchCase {
 
 TEST(ChildBatchTest, ABatchLeavesTheCollectionAsSingleCallsWould) {
     const ChildBatchCase cases[] = {
-        {"twenty added to a spiral", LayoutSpiral, 5, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}, false},
+        {"twenty added to a spiral",
+         LayoutSpiral,
+         5,
+         {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+         false},
         {"added to a grid, with duplicates and children already there", LayoutGrid, 3, {3, 1, 4, 3, 5, 0, 6}, false},
         {"the first children of an empty grid", LayoutGrid, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}, false},
         {"added without a layout", LayoutNone, 2, {2, 3, 2}, false},

@@ -145,32 +145,30 @@ void report(const Options& options, const char* what, const Figures& figures) {
     printPaired(pairOf("after at 10,000", "floor at 10,000", s[3], s[5]), kMicroseconds);
 }
 
-Figures addingChildren(ChildPool (&pools)[2]) {
+// Every child added to an empty grid, or the scattered half removed from a
+// full one: one child at a time as before, or in one batch.
+Figures childFigures(ChildPool (&pools)[2], bool removing) {
     Figures figures;
     for (int k = 0; k < 2; ++k) {
         ChildPool& pool = pools[k];
-        int items = static_cast<int>(pool.all.size());
-        auto prepare = [&pool] { pool.newGrid(false); };
+        const std::vector<WorldObject*>& batch = removing ? pool.half : pool.all;
+        int items = static_cast<int>(batch.size());
+        auto prepare = [&pool, removing] { pool.newGrid(removing); };
         auto finish = [&pool] { pool.collection.reset(); };
-        figures.before[k] = perItem(items, prepare, [&pool] {
-            for (WorldObject* child : pool.all) addChildAsBefore(*pool.collection, child);
+        figures.before[k] = perItem(items, prepare, [&pool, &batch, removing] {
+            for (WorldObject* child : batch) {
+                if (removing)
+                    pool.collection->removeChild(child);
+                else
+                    addChildAsBefore(*pool.collection, child);
+            }
         }, finish);
-        figures.after[k] = perItem(items, prepare, [&pool] { pool.collection->addChildren(pool.all); }, finish);
-    }
-    return figures;
-}
-
-Figures removingChildren(ChildPool (&pools)[2]) {
-    Figures figures;
-    for (int k = 0; k < 2; ++k) {
-        ChildPool& pool = pools[k];
-        int items = static_cast<int>(pool.half.size());
-        auto prepare = [&pool] { pool.newGrid(true); };
-        auto finish = [&pool] { pool.collection.reset(); };
-        figures.before[k] = perItem(items, prepare, [&pool] {
-            for (WorldObject* child : pool.half) pool.collection->removeChild(child);
+        figures.after[k] = perItem(items, prepare, [&pool, &batch, removing] {
+            if (removing)
+                pool.collection->removeChildren(batch);
+            else
+                pool.collection->addChildren(batch);
         }, finish);
-        figures.after[k] = perItem(items, prepare, [&pool] { pool.collection->removeChildren(pool.half); }, finish);
     }
     return figures;
 }
@@ -303,8 +301,8 @@ Figures deletingParent(BenchWorld& world) {
 void benchCollections(const Options& options) {
     ChildPool pools[2] = {ChildPool(kSmall), ChildPool(kLarge)};
     report(options, "Adding children to a collection laid out in a grid, per child (all in one batch)",
-           addingChildren(pools));
-    report(options, "Removing a scattered half of a grid's children, per child (one batch)", removingChildren(pools));
+           childFigures(pools, false));
+    report(options, "Removing a scattered half of a grid's children, per child (one batch)", childFigures(pools, true));
 
     printHeading("\"Add 20 Children\" on a grid of 1,000 and of 10,000 children, per click");
     ChildPool clickPools[2] = {ChildPool(kSmall + kChildrenPerClick), ChildPool(kLarge + kChildrenPerClick)};

@@ -270,28 +270,32 @@ Sampler destroyingCollection(BenchWorld& world, int count) {
     return perItem(count, prepare, work, finish);
 }
 
-// The parent of a collection of `count` children, all world objects, laid
-// out in a grid and registered as the controller registers one, selected alone.
-Figures deletingParent(BenchWorld& world) {
+// The parent of a collection of `count` children, laid out in a grid and
+// registered as the controller registers one, selected alone; all children
+// world objects, as a frame leaves them, or the last `waiting` still waiting
+// for the next frame (a click's batch just added).
+Figures deletingParent(BenchWorld& world, int waiting) {
     Figures figures;
     const int counts[2] = {kSmall, kLarge};
     for (int k = 0; k < 2; ++k) {
         int count = counts[k];
-        auto prepare = [&world, count] {
+        auto prepare = [&world, count, waiting] {
             WorldObject* parent = newDocumentWithTexture(&world.camera, 0, false);
-            std::deque<WorldObject*> children = newDocuments(world, count);
+            std::deque<WorldObject*> children = newDocuments(world, count - waiting);
             auto* collection = new Collection(parent);
             collection->layoutGrid();
             collection->addChildren(std::vector<WorldObject*>(children.begin(), children.end()));
             world.scene->registerCollection(collection);
             collection->pendingRegistration = false;  // as the next frame leaves it
+            std::deque<WorldObject*> late = newDocuments(world, waiting);
+            collection->addChildren(std::vector<WorldObject*>(late.begin(), late.end()));
             world.controller->collections.push_back(collection);
             world.controller->selected = {parent};
         };
         auto finish = [&world] { emptyTheWorld(world); };
         figures.before[k] = perItem(count, prepare, [&world] { deleteSelectionAsBefore(*world.controller); }, finish);
         figures.after[k] = perItem(count, prepare, [&world] { world.controller->deleteSelection(); }, finish);
-        figures.floor[k] = destroyingCollection(world, count);
+        if (waiting == 0) figures.floor[k] = destroyingCollection(world, count);
     }
     return figures;
 }
@@ -316,7 +320,9 @@ void benchCollections(const Options& options) {
     BenchWorld world;
     report(options, "Deleting a scattered half of the world's documents (Delete), per object",
            deletingScattered(world));
-    report(options, "Deleting the parent of a collection (Delete), per child", deletingParent(world));
+    report(options, "Deleting the parent of a collection (Delete), per child", deletingParent(world, 0));
+    report(options, "The same with the last 20 children still waiting for the next frame, per child",
+           deletingParent(world, kChildrenPerClick));
 }
 
 }  // namespace bench

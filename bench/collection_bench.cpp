@@ -251,25 +251,6 @@ Figures deletingScattered(BenchWorld& world) {
     return figures;
 }
 
-// The floor of a parent's deletion: the collection record, whose membership
-// set holds one entry per child, destroyed alone.
-Sampler destroyingCollection(BenchWorld& world, int count) {
-    auto parent = std::make_shared<WorldObject>();
-    auto children = std::make_shared<std::deque<WorldObject*>>();
-    auto collection = std::make_shared<Collection*>(nullptr);
-    auto prepare = [&world, count, parent, children, collection] {
-        *children = newDocuments(world, count);
-        *collection = new Collection(parent.get());
-        (*collection)->layoutGrid();
-        (*collection)->addChildren(std::vector<WorldObject*>(children->begin(), children->end()));
-    };
-    auto work = [collection] { delete *collection; };
-    auto finish = [children] {
-        for (WorldObject* child : *children) delete child;
-    };
-    return perItem(count, prepare, work, finish);
-}
-
 // The parent of a collection of `count` children, laid out in a grid and
 // registered as the controller registers one, selected alone; all children
 // world objects, as a frame leaves them, or the last `waiting` still waiting
@@ -295,7 +276,6 @@ Figures deletingParent(BenchWorld& world, int waiting) {
         auto finish = [&world] { emptyTheWorld(world); };
         figures.before[k] = perItem(count, prepare, [&world] { deleteSelectionAsBefore(*world.controller); }, finish);
         figures.after[k] = perItem(count, prepare, [&world] { world.controller->deleteSelection(); }, finish);
-        if (waiting == 0) figures.floor[k] = destroyingCollection(world, count);
     }
     return figures;
 }

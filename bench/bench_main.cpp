@@ -1,5 +1,6 @@
 // orrelan-bench [--repetitions N] [--only GROUP]
 // GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking
+//        collections
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
 #include <sys/utsname.h>
@@ -13,6 +14,10 @@
 
 #include "bench_world.h"
 #include "benchmarks.h"
+
+namespace bench {
+void benchCollections(const Options& options);  // collection_bench.cpp
+}
 
 namespace {
 
@@ -58,5 +63,6 @@ int main(int argc, char** argv) {
     if (wanted("frames")) bench::benchFrames(options);
     if (options.only.empty() || options.only.rfind("memory", 0) == 0) bench::benchMemory(options);
     if (wanted("picking")) bench::benchPicking(options);
+    if (wanted("collections")) bench::benchCollections(options);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "camera/camera.h"
@@ -117,19 +119,28 @@ void InteractionController::runCommands() {
 }
 
 // A collection whose parent goes is dropped here too, so that a deleted
-// parent can never match a pick result and no command reads it.
+// parent can never match a pick result and no command reads it. Everything
+// goes in one batch, in the order deleting the objects one by one would take.
 void InteractionController::deleteSelection() {
-    for (WorldObject* object : selected) {
-        std::vector<Collection*> orphaned;
-        for (Collection* collection : collections)
-            if (collection->parent == object) orphaned.push_back(collection);
-        // Children still waiting for registration become world objects first,
-        // so the scene owns them once their collection is gone.
-        for (Collection* collection : orphaned)
-            for (WorldObject* child : collection->children) context->scene->addObject(child);
-        context->scene->deleteObject(object);
-        for (Collection* collection : orphaned) dropCollection(collection);
+    std::unordered_map<const WorldObject*, std::vector<Collection*>> byParent;
+    for (Collection* collection : collections) byParent[collection->parent].push_back(collection);
+    std::vector<Collection*> orphaned;  // by their parent's place in the selection, then as listed
+    for (const WorldObject* object : selected) {
+        auto found = byParent.find(object);
+        if (found == byParent.end()) continue;
+        orphaned.insert(orphaned.end(), found->second.begin(), found->second.end());
+        byParent.erase(found);
     }
+    // Children still waiting for registration become world objects first,
+    // so the scene owns them once their collection is gone. A collection
+    // without any has had them all made world objects already.
+    std::deque<WorldObject*> stranded;
+    for (const Collection* collection : orphaned)
+        if (collection->pendingRegistration)
+            stranded.insert(stranded.end(), collection->children.begin(), collection->children.end());
+    context->scene->addObjects(stranded);
+    context->scene->deleteObjects(selected);
+    for (Collection* collection : orphaned) dropCollection(collection);
     selected.clear();
 }
 

@@ -1,5 +1,6 @@
 // The two radial menus: which one a right click opens, and what their items do.
 #include <cstdlib>
+#include <vector>
 
 #include "input/interaction_controller.h"
 #include "menus/radial_menu.h"
@@ -94,9 +95,12 @@ void InteractionController::handleMenuClick() {
                 case AddChildItem:
                     menuCollection->addChild(newDocument(px, py, pz));
                     break;
-                case AddTwentyItem:
-                    for (int i = 0; i < kChildrenPerBatch; ++i) menuCollection->addChild(newDocument(px, py, pz));
+                case AddTwentyItem: {
+                    std::vector<WorldObject*> batch;
+                    for (int i = 0; i < kChildrenPerBatch; ++i) batch.push_back(newDocument(px, py, pz));
+                    menuCollection->addChildren(batch);  // one layout for all twenty
                     break;
+                }
                 case SortGridItem:
                     menuCollection->layoutGrid();
                     break;

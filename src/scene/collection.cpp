@@ -25,24 +25,45 @@ Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
     if (enlarged >= 0.1f) parent->scale = enlarged;
 }
 
-bool Collection::contains(const WorldObject* object) const {
-    return std::find(children.begin(), children.end(), object) != children.end();
-}
+bool Collection::contains(const WorldObject* object) const { return members.contains(object); }
 
-bool Collection::addChild(WorldObject* object) {
-    if (contains(object)) return false;
-    children.push_back(object);
-    pendingRegistration = true;
-    applyLayout();
-    return true;
-}
+bool Collection::addChild(WorldObject* object) { return addChildren({object}) == 1; }
 
 bool Collection::removeChild(WorldObject* object) {
-    auto found = std::find(children.begin(), children.end(), object);
-    if (found == children.end()) return false;
-    children.erase(found);
+    if (!members.erase(object)) return false;
+    children.erase(std::find(children.begin(), children.end(), object));
     applyLayout();
     return true;
+}
+
+// Children only join at the end and every child always gets a cell or a
+// place on the spiral, so one layout after the batch leaves each child where
+// a layout after every single addition would have left it.
+size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
+    size_t added = 0;
+    members.reserve(members.count + candidates.size());
+    for (WorldObject* candidate : candidates) {
+        if (!members.insert(candidate)) continue;
+        children.push_back(candidate);
+        ++added;
+    }
+    if (added == 0) return 0;
+    pendingRegistration = true;
+    applyLayout();
+    return added;
+}
+
+// The children that stay keep their order, so the last layout of a series of
+// single removals is this one.
+size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
+    size_t removed = 0;
+    for (const WorldObject* object : leaving) removed += members.erase(object) ? 1 : 0;
+    if (removed == 0) return 0;
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const WorldObject* child) { return !members.contains(child); }),
+                   children.end());
+    applyLayout();
+    return removed;
 }
 
 void Collection::applyLayout() {

@@ -2,7 +2,11 @@
 // around it. Holds no objects of its own; the scene owns them all.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <vector>
+
+#include "scene/pointer_table.h"
 
 struct WorldObject;
 
@@ -10,9 +14,10 @@ enum CollectionLayout : int { LayoutNone = 0, LayoutGrid = 1, LayoutSpiral = 2 }
 
 struct Collection {
     WorldObject* parent;                 // a world object, not owned
-    std::deque<WorldObject*> children;   // insertion order, no duplicates, not owned
+    std::deque<WorldObject*> children;   // insertion order, no duplicates, not owned; changed only by the operations
     int layout = LayoutNone;             // re-applied on every change once chosen
     bool pendingRegistration = false;    // children the scene has not made world objects yet
+    PointerTable members{0, false};      // the same objects as children, for look-ups
 
     // Enlarges the parent by 10 %, unless that would take it below 0.1.
     explicit Collection(WorldObject* parent);
@@ -20,6 +25,14 @@ struct Collection {
     bool contains(const WorldObject* object) const;
     bool addChild(WorldObject* object);
     bool removeChild(WorldObject* object);
+    // Each candidate as addChild would take it, in order, with one layout for
+    // the batch; the number taken.
+    std::size_t addChildren(const std::vector<WorldObject*>& candidates);
+    // Every listed object that is a child, in one pass that keeps the others'
+    // order, with one layout for the batch; the number removed. The children
+    // that stay end as single removals would leave them; the ones that go
+    // keep their targets (single removals would lay them out until their turn).
+    std::size_t removeChildren(const std::vector<WorldObject*>& leaving);
     void layoutGrid();
     void layoutSpiral();
     void drawLinks() const;

@@ -6,8 +6,10 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "camera/bookmark.h"
 #include "overlay/overlay_shapes.h"
@@ -72,6 +74,10 @@ struct Scene {
     // table for all of them instead of one search of the list per candidate.
     void addObjects(const std::deque<WorldObject*>& candidates);
     bool deleteObject(WorldObject* object);
+    // Each candidate in order, as deleteObject would delete one after the
+    // other, with one pass over the objects and one layout per collection
+    // that loses children; the number deleted.
+    std::size_t deleteObjects(const std::vector<WorldObject*>& candidates);
     bool registerCollection(Collection* collection);
     bool removeCollection(Collection* collection);
     WorldObject* popPickResult();

@@ -78,6 +78,23 @@ TEST(CollectionTest, GridFillsColumnsFromTheLeftAndRowsFromTheBottom) {
     }
 }
 
+// One layout after a batch of changes equals one after every change only if
+// no child is ever left without a cell.
+TEST(CollectionTest, EveryChildGetsACellOfTheGrid) {
+    const Point3 parents[] = {{0, 10, 0}, {0, 0, 0}, {-10.5f, 3.25f, 7}, {0.4f, 1.9f, -2}, {123.7f, -8.6f, 0}};
+    for (const Point3& at : parents) {
+        for (int count = 1; count <= 60; ++count) {
+            Family family(at.x, at.y, at.z, count);
+            Collection collection(&family.parent);
+            for (WorldObject& kid : family.kids) collection.addChild(&kid);
+            collection.layoutGrid();
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(family.kids[i].animating) << count << " children around (" << at.x << ", " << at.y
+                                                      << "): child " << i << " has no cell";
+        }
+    }
+}
+
 TEST(CollectionTest, SpiralStartsAboveTheParentAndOnlyTheFirstChildIsResized) {
     Family family(5, 10, -3, 4);
     Collection collection(&family.parent);

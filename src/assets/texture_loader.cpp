@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assets/texture_cache.h"
+
 namespace {
 
 const char* devilErrorLine(ILenum error) {
@@ -47,7 +49,7 @@ void discardDevilErrors() {
 
 }  // namespace
 
-GLuint loadTextureFile(const char* path) {
+GLuint decodeTextureFile(const char* path) {
     // This DevIL takes narrow file names; the path is cut to the buffer's size.
     char passedPath[kTexturePathLimit + 1];
     std::strncpy(passedPath, path, kTexturePathLimit);
@@ -73,6 +75,26 @@ GLuint loadTextureFile(const char* path) {
     GLuint name = createMipmappedTexture(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
                                          ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), ilGetData());
     ilDeleteImages(1, &image);
+    return name;
+}
+
+// The file is looked at before it is decoded, so a change made meanwhile
+// shows as a new stamp next time. Failures are never kept: each one is
+// decoded, and reported, again.
+GLuint loadTextureFile(const char* path) {
+    char passedPath[kTexturePathLimit + 1];
+    std::strncpy(passedPath, path, kTexturePathLimit);
+    passedPath[kTexturePathLimit] = '\0';
+
+    TextureCache& cache = theTextureCache();
+    FileStamp stamp;
+    bool keepable = stamp.read(passedPath);
+    if (keepable) {
+        if (const MipmapChain* kept = cache.find(stamp)) return kept->upload();
+    }
+    GLuint name = decodeTextureFile(path);
+    ++cache.decodes;
+    if (keepable && name != kTextureLoadFailed) cache.keep(stamp, MipmapChain::readFrom(name, 3, GL_RGB));
     return name;
 }
 

@@ -1,14 +1,17 @@
 #include "app/world_app.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "app/callbacks.h"
+#include "app/frame_pacer.h"
 #include "app/light_rig.h"
 #include "camera/camera.h"
 #include "gl_test.h"
@@ -16,6 +19,10 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
+
+// After GoogleTest: the X headers define macros that clash with its names.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -151,4 +158,127 @@ TEST_F(AppTest, LightsShineFromFixedWorldDirections) {
         EXPECT_NEAR(worldY, 100, 1e-2) << yaw;
         EXPECT_NEAR(worldZ, 150, 1e-2) << yaw;
     }
+}
+
+namespace {
+
+using PaceClock = std::chrono::steady_clock;
+
+double millisecondsSince(PaceClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(PaceClock::now() - start).count();
+}
+
+// An event of our own on the window's connection, as input would arrive.
+void sendClientMessage() {
+    Display* display = glXGetCurrentDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glXGetCurrentDrawable();
+    event.xclient.format = 32;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Lets the events queued so far be handled, as the main loop would.
+void drainEvents() {
+    for (int i = 0; i < 5; ++i) glutMainLoopEvent();
+}
+
+struct PacingTest : AppTest {
+    void SetUp() override {
+        AppTest::SetUp();
+        app.loadingState = -1;
+        drainEvents();
+    }
+    void TearDown() override {
+        // The timer re-arms itself while there is an application; without
+        // one its last firing ends it. A redraw meanwhile must not reach it.
+        glutDisplayFunc([] {});
+        theApp = nullptr;
+        PaceClock::time_point start = PaceClock::now();
+        while (millisecondsSince(start) < 40) glutMainLoopEvent();
+        AppTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// Between frames the idle callback waits, but never past a due tick and
+// never while an event waits: what a plain sleep there would hold off.
+TEST_F(PacingTest, TheWaitBetweenFramesEndsForTheTickAndForInput) {
+    FramePacer& pacer = app.pacer;
+    struct WaitCase {
+        const char* what;
+        int tickInMs;      // -1: no tick known
+        bool eventQueued;
+        double atLeastMs, atMostMs;
+    };
+    const WaitCase cases[] = {
+        {"nothing due: waits for the frame", -1, false, 14, 40},
+        {"tick due in 4 ms", 4, false, 3, 11},
+        {"an event already queued", -1, true, 0, 6},
+    };
+    // A stray event of the window manager ends a wait early too, so each
+    // case has several tries to show its wait (other programs on the display
+    // make the window manager send some).
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> waits;
+        bool within = false;
+        for (int attempt = 0; attempt < 20 && !within; ++attempt) {
+            drainEvents();
+            pacer.tickDueMs = c.tickInMs < 0 ? -1 : glutGet(GLUT_ELAPSED_TIME) + c.tickInMs;
+            pacer.nextFrame = PaceClock::now() + pacer.period;
+            if (c.eventQueued) sendClientMessage();
+            PaceClock::time_point start = PaceClock::now();
+            EXPECT_FALSE(pacer.frameDue());
+            waits.push_back(millisecondsSince(start));
+            within = waits.back() >= c.atLeastMs && waits.back() <= c.atMostMs;
+        }
+        EXPECT_TRUE(within) << "waited " << ::testing::PrintToString(waits) << " ms, wanted " << c.atLeastMs
+                            << " to " << c.atMostMs;
+    }
+    // Once the period has passed the frame is due at once, and the next one a period later.
+    pacer.tickDueMs = -1;
+    pacer.nextFrame = PaceClock::now();
+    PaceClock::time_point due = pacer.nextFrame;
+    EXPECT_TRUE(pacer.frameDue());
+    EXPECT_EQ(pacer.nextFrame - due, pacer.period);
+}
+
+// The loop as GLUT runs it: events and timers, then the idle callback. The
+// frames come at 60 a second, the tick keeps its 16 ms period beside them,
+// and a held arrow key moves the camera by the tick, not by the frame.
+TEST_F(PacingTest, PacedLoopDrawsSixtyFramesASecondWhileTicksKeepTheirPeriod) {
+    app.startPacing();
+    ASSERT_FALSE(app.pacer.displayPaces) << "the test display offers no swap control";
+    glutTimerFunc(app.timerIntervalMs, onTimer, 0);
+    app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
+    app.controller->moveForward = 1;
+
+    std::vector<double> tickTimes;
+    float lastX = app.camera->x, lastZ = app.camera->z;
+    unsigned framesBefore = app.frameCount;
+    const double runMs = 1500;
+    PaceClock::time_point start = PaceClock::now();
+    while (millisecondsSince(start) < runMs) {
+        glutMainLoopEvent();
+        if (app.camera->x != lastX || app.camera->z != lastZ) {
+            tickTimes.push_back(millisecondsSince(start));
+            lastX = app.camera->x;
+            lastZ = app.camera->z;
+        }
+        onIdle();
+    }
+    app.controller->moveForward = 0;
+
+    double frames = app.frameCount - framesBefore;
+    EXPECT_NEAR(frames / (runMs / 1000), 60, 4) << "frames per second";
+    ASSERT_GT(tickTimes.size(), 10u);
+    double meanPeriod = (tickTimes.back() - tickTimes.front()) / (tickTimes.size() - 1);
+    EXPECT_GE(meanPeriod, 15.9);
+    EXPECT_LE(meanPeriod, 16.8) << "a tick held off by the frame wait stretches to the frame's 16.7 ms or more";
+    double longest = 0;
+    for (size_t i = 1; i < tickTimes.size(); ++i) longest = std::max(longest, tickTimes[i] - tickTimes[i - 1]);
+    EXPECT_LT(longest, 26) << "no tick waits for a whole frame period";
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/callbacks.h"
@@ -281,4 +283,53 @@ TEST_F(PacingTest, PacedLoopDrawsSixtyFramesASecondWhileTicksKeepTheirPeriod) {
     double longest = 0;
     for (size_t i = 1; i < tickTimes.size(); ++i) longest = std::max(longest, tickTimes[i] - tickTimes[i - 1]);
     EXPECT_LT(longest, 26) << "no tick waits for a whole frame period";
+}
+
+namespace {
+
+double residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    int read = file ? std::fscanf(file, "%ld %ld", &size, &resident) : 0;
+    if (file) std::fclose(file);
+    return read == 2 ? static_cast<double>(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+}  // namespace
+
+// Freed heap that the C library keeps (small blocks below one still in use)
+// goes back to the system after a frame that follows deletions, and only then.
+TEST_F(AppTest, TheFrameAfterDeletionsHandsFreedHeapBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine";
+#endif
+    app.loadingState = -1;
+    std::vector<WorldObject*> documents;
+    for (int i = 0; i < 50; ++i) {
+        WorldObject* document = new WorldObject();
+        document->initDocument(static_cast<float>(i), 10, 0, app.camera, 0, false);
+        scene->addObject(document);
+        documents.push_back(document);
+    }
+    app.renderFrame();
+
+    // Blocks below the allocator's mmap threshold; every other one freed
+    // leaves holes between live ones, which the C library keeps.
+    const size_t blockCount = 2000, blockSize = 64 * 1024;
+    const double freedBytes = static_cast<double>(blockCount / 2 * blockSize);
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < blockCount; ++i) {
+        blocks.push_back(new char[blockSize]);
+        std::memset(blocks.back(), 1, blockSize);
+    }
+    for (size_t i = 0; i < blockCount; i += 2) delete[] blocks[i];
+    double held = residentBytes();
+
+    app.renderFrame();  // nothing deleted since the last frame
+    EXPECT_GT(residentBytes(), held - freedBytes / 4) << "kept while nothing was deleted";
+
+    for (int i = 0; i < 10; ++i) scene->deleteObject(documents[i]);
+    app.renderFrame();
+    EXPECT_LT(residentBytes(), held - freedBytes / 2) << "handed back after the frame that follows the deletion";
+    for (size_t i = 1; i < blockCount; i += 2) delete[] blocks[i];
 }

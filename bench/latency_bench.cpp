@@ -38,7 +38,6 @@ const int kScreenWidth = 1024, kScreenHeight = 768;
 const int kDocumentX = 415, kDocumentY = 610;
 const int kSkyX = 512, kSkyY = 120;
 const int kFpsFrames = 50;  // the frame-rate line changes once per this many frames
-const double kTickSeconds = 0.016;
 
 struct Region {
     int x, y, width, height;
@@ -101,6 +100,11 @@ double frameSeconds(Display* display, int changes) {
     if (stamps.size() < 2) return 0;
     std::vector<double> intervals;
     for (size_t i = 1; i < stamps.size(); ++i) intervals.push_back(stamps[i] - stamps[i - 1]);
+    // Paced frames give nearly the same rate every time, and two equal
+    // readings in a row leave the line unchanged: such an interval spans
+    // twice (or more) the 50 frames, and counts as that many.
+    double shortest = *std::min_element(intervals.begin(), intervals.end());
+    for (double& interval : intervals) interval /= std::max(1.0, std::round(interval / shortest));
     return bench::spreadOf(intervals).median / kFpsFrames;
 }
 
@@ -108,14 +112,11 @@ double frameSeconds(Display* display, int changes) {
 // frames start on a fixed period P (the frame-rate line shows it) and take F
 // of it to draw; input and the tick are served between frames as soon as
 // they are due. The click waits half a period on average for the frame that
-// picks (its pick is served as it starts); the tick that applies the pick
-// comes at a uniform moment of its 16 ms period after that frame, before the
-// next frame starts unless it falls into the F that frame takes (chance
-// F / 16 ms: one period more); the frame that draws the tint shows it F after
-// it starts:  P/2 + P + F + P * F / T.
-double floorSeconds(double period, double render) {
-    return period * 0.5 + period + render + period * std::min(1.0, render / kTickSeconds);
-}
+// picks (its pick is served as it starts). The tick that applies the pick
+// runs within 16 ms of that frame's start (right after the frame if it fell
+// due during it), so before the next frame starts at P: that frame draws the
+// tint and shows it F after it starts. P/2 + P + F.
+double floorSeconds(double period, double render) { return period * 0.5 + period + render; }
 
 }  // namespace
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> floorFrames;
     for (size_t i = 0; i < floors.size(); ++i) floorFrames.push_back(floors[i] / (latencies[i] / frames[i]));
-    bench::Paired ms = bench::pairOf("release to red on screen", "floor: P/2 + P + F + P F / 16 ms", latencies,
+    bench::Paired ms = bench::pairOf("release to red on screen", "floor: P/2 + P + F", latencies,
                                      floors);
     bench::printPaired(ms, bench::kMilliseconds);
     bench::Paired inFrames = bench::pairOf("release to red, in frames", "floor, in frames", frames, floorFrames);

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "assets/texture_loader.h"
+
 namespace {
 
 // Relative paths name different files in different working directories.
@@ -79,14 +81,7 @@ MipmapChain MipmapChain::readFrom(GLuint texture, GLint components, GLenum forma
 }
 
 GLuint MipmapChain::upload() const {
-    GLuint name;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GLuint name = bindNewLoaderTexture();
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     unpackTightly();
     for (std::size_t level = 0; level < levels.size(); ++level) {

@@ -98,7 +98,7 @@ GLuint loadTextureFile(const char* path) {
     return name;
 }
 
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
+GLuint bindNewLoaderTexture() {
     GLuint name;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -109,6 +109,11 @@ GLuint createMipmappedTexture(int components, int width, int height, GLenum form
     // Environment state, not texture state: every textured drawing relies on
     // modulate, so colours tint the images.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return name;
+}
+
+GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
+    GLuint name = bindNewLoaderTexture();
     // Sides that are not powers of two are rescaled here.
     gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -19,6 +19,10 @@ GLuint loadTextureFile(const char* path);
 // keeping nothing: what each load cost before chains were kept.
 GLuint decodeTextureFile(const char* path);
 
+// A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
+// (and the modulate environment) set, its image still to come.
+GLuint bindNewLoaderTexture();
+
 // A new texture of decoded pixels with the loader's parameters and a full
 // mipmap chain, texture 0 bound afterwards: the loader's upload on its own.
 GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);

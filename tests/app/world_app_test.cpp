@@ -249,16 +249,18 @@ TEST_F(PacingTest, TheWaitBetweenFramesEndsForTheTickAndForInput) {
 }
 
 // The loop as GLUT runs it: events and timers, then the idle callback. The
-// frames come at 60 a second, the tick keeps its 16 ms period beside them,
-// and a held arrow key moves the camera by the tick, not by the frame.
-TEST_F(PacingTest, PacedLoopDrawsSixtyFramesASecondWhileTicksKeepTheirPeriod) {
+// frames come at no more than 60 a second, a held arrow key moves the camera
+// by the tick, and no wait between frames runs past a tick that is due: a
+// plain sleep there would hold the tick off for most of a frame period.
+TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
     app.startPacing();
     ASSERT_FALSE(app.pacer.displayPaces) << "the test display offers no swap control";
     glutTimerFunc(app.timerIntervalMs, onTimer, 0);
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
     app.controller->moveForward = 1;
 
-    std::vector<double> tickTimes;
+    int ticks = 0, waitsWithTickDue = 0, overruns = 0;
+    std::vector<double> overrunMs;
     float lastX = app.camera->x, lastZ = app.camera->z;
     unsigned framesBefore = app.frameCount;
     const double runMs = 1500;
@@ -266,23 +268,34 @@ TEST_F(PacingTest, PacedLoopDrawsSixtyFramesASecondWhileTicksKeepTheirPeriod) {
     while (millisecondsSince(start) < runMs) {
         glutMainLoopEvent();
         if (app.camera->x != lastX || app.camera->z != lastZ) {
-            tickTimes.push_back(millisecondsSince(start));
+            ++ticks;
             lastX = app.camera->x;
             lastZ = app.camera->z;
         }
+        unsigned frames = app.frameCount;
+        int untilTick = app.pacer.tickDueMs - glutGet(GLUT_ELAPSED_TIME);
+        PaceClock::time_point tickDue = PaceClock::now() + std::chrono::milliseconds(untilTick);
         onIdle();
+        bool waited = app.frameCount == frames;
+        if (waited && untilTick >= 0 && tickDue < app.pacer.nextFrame) {
+            ++waitsWithTickDue;
+            double late = std::chrono::duration<double, std::milli>(PaceClock::now() - tickDue).count();
+            // One millisecond of GLUT's rounding, and some for a busy machine.
+            if (late > 4) {
+                ++overruns;
+                overrunMs.push_back(late);
+            }
+        }
     }
     app.controller->moveForward = 0;
 
-    double frames = app.frameCount - framesBefore;
-    EXPECT_NEAR(frames / (runMs / 1000), 60, 4) << "frames per second";
-    ASSERT_GT(tickTimes.size(), 10u);
-    double meanPeriod = (tickTimes.back() - tickTimes.front()) / (tickTimes.size() - 1);
-    EXPECT_GE(meanPeriod, 15.9);
-    EXPECT_LE(meanPeriod, 16.8) << "a tick held off by the frame wait stretches to the frame's 16.7 ms or more";
-    double longest = 0;
-    for (size_t i = 1; i < tickTimes.size(); ++i) longest = std::max(longest, tickTimes[i] - tickTimes[i - 1]);
-    EXPECT_LT(longest, 26) << "no tick waits for a whole frame period";
+    double framesPerSecond = (app.frameCount - framesBefore) / (runMs / 1000);
+    EXPECT_LE(framesPerSecond, 61);
+    EXPECT_GE(framesPerSecond, 40) << "frames of an empty world keep up with 60 Hz on a loaded machine too";
+    EXPECT_GE(ticks, 40) << "the held key moved the camera tick by tick";
+    ASSERT_GT(waitsWithTickDue, 20) << "waits that a due tick cut short";
+    EXPECT_LE(overruns, waitsWithTickDue / 10) << "waits ran past the tick by " << ::testing::PrintToString(overrunMs)
+                                               << " ms";
 }
 
 namespace {

@@ -60,9 +60,10 @@ void onSpecialUp(int key, int, int) {
     if (theController) theController->specialReleased(key);
 }
 
-// Re-arming before the work keeps the period at 16 ms however long the tick takes.
-// The pacer's wait between frames ends when the tick is due. A timer left
-// behind by an application that is gone (tests make several) ends with it.
+// Re-arming before the work keeps the period at 16 ms however long the tick
+// takes; the pacer's wait between frames ends when the next one is due. A
+// timer left behind by an application that is gone (tests make several)
+// ends with it.
 void onTimer(int) {
     if (!theApp) return;
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;

@@ -154,8 +154,9 @@ void WorldApp::renderFrame() {
 }
 
 // Deleted objects free their records, lists and textures in the tick; the
-// C library keeps that heap unless asked. A falling count is the sign: the
-// frame after a deletion has been drawn, so the driver has let go too.
+// C library keeps that heap unless asked. A falling count is the sign, seen
+// once the frame after the deletion has been drawn and the driver has let go
+// of what it drew with.
 void WorldApp::handBackFreedMemory() {
     std::size_t objects = scene->objects.size();
     if (objects < objectsLastFrame) malloc_trim(0);

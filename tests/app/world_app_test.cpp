@@ -260,10 +260,9 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
     app.controller->moveForward = 1;
 
-    int ticks = 0, waitsWithTickDue = 0, overruns = 0;
+    int ticks = 0, waitsWithTickDue = 0, overruns = 0, idleFrames = 0;
     std::vector<double> overrunMs;
     float lastX = app.camera->x, lastZ = app.camera->z;
-    unsigned framesBefore = app.frameCount;
     // Long enough for a few dozen waits that a tick cuts short; a loaded
     // machine (frames slower than the period do not wait) takes longer.
     PaceClock::time_point start = PaceClock::now();
@@ -279,6 +278,7 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
         PaceClock::time_point tickDue = PaceClock::now() + std::chrono::milliseconds(untilTick);
         onIdle();
         bool waited = app.frameCount == frames;
+        if (!waited) ++idleFrames;
         if (waited && untilTick >= 0 && tickDue < app.pacer.nextFrame) {
             ++waitsWithTickDue;
             double late = std::chrono::duration<double, std::milli>(PaceClock::now() - tickDue).count();
@@ -291,7 +291,9 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
     }
     app.controller->moveForward = 0;
 
-    double framesPerSecond = (app.frameCount - framesBefore) / (millisecondsSince(start) / 1000);
+    // Frames of the idle callback only: an expose (other windows come and go
+    // on the test display) has the display callback draw one at once.
+    double framesPerSecond = idleFrames / (millisecondsSince(start) / 1000);
     EXPECT_LE(framesPerSecond, 61);
     EXPECT_GE(ticks, 40) << "the held key moved the camera tick by tick";
     ASSERT_GE(waitsWithTickDue, 20) << "waits that a due tick cut short";

@@ -43,6 +43,15 @@ std::string expectedMarks(const std::string& text) {
 
 struct LoadingPassTest : GlTest {
     Camera camera;
+
+    // Both halves of the start-up load, as the loading frame runs them, and
+    // what they print.
+    static std::string loadEverything(Scene& scene) {
+        testing::internal::CaptureStdout();
+        loadSkyTextures(scene);
+        runLoadingPass(scene);
+        return testing::internal::GetCapturedStdout();
+    }
 };
 
 TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
@@ -52,10 +61,7 @@ TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
     std::vector<std::string> shown;
     recorder.beforeSwap = [&] { shown.push_back(whiteMarks(percentageArea())); };
 
-    testing::internal::CaptureStdout();
-    loadSkyTextures(scene);
-    runLoadingPass(scene);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(loadEverything(scene), "");
     recorder.beforeSwap = nullptr;
 
     ASSERT_EQ(scene.objects.size(), 101u);
@@ -124,10 +130,7 @@ TEST_F(LoadingPassTest, EmptyRunFolderReportsEveryFileInLoadOrder) {
     Scene scene(&camera);
     SwapRecorder recorder;
 
-    testing::internal::CaptureStdout();
-    loadSkyTextures(scene);
-    runLoadingPass(scene);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = loadEverything(scene);
 
     auto textureReport = [](const std::string& path) {
         return "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n--Could not open file!\n";
@@ -169,10 +172,7 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
     Scene scene(&camera);
     SwapRecorder recorder;
 
-    testing::internal::CaptureStdout();
-    loadSkyTextures(scene);
-    runLoadingPass(scene);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = loadEverything(scene);
 
     std::string expected;
     for (int i = 0; i < 100; ++i)

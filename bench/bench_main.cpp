@@ -1,5 +1,5 @@
 // orrelan-bench [--repetitions N] [--only GROUP]
-// GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking
+// GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking, pacing,
 //        collections
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             options.only = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|picking]\n", argv[0]);
+                         "memory-cycles|picking|pacing]\n", argv[0]);
             return 2;
         }
     }
@@ -64,5 +64,6 @@ int main(int argc, char** argv) {
     if (options.only.empty() || options.only.rfind("memory", 0) == 0) bench::benchMemory(options);
     if (wanted("picking")) bench::benchPicking(options);
     if (wanted("collections")) bench::benchCollections(options);
+    if (wanted("pacing")) bench::benchPacing(options);
     return 0;
 }

@@ -16,5 +16,6 @@ void benchStartUp(const Options& options);
 void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
+void benchPacing(const Options& options);
 
 }  // namespace bench

@@ -1,9 +1,10 @@
-// orrelan-latency [--repetitions N]: the real program on a private display
-// (its own Xvfb and window manager), a real XTest click on a start-up
-// document, and the time until its red tint is on screen, against the floor
-// the frame loop allows (the frame in progress, the frame that picks, the
-// tick, the frame that draws it), from the frame time measured at the same
-// moment by timing the frame-rate line, which changes every 50 frames.
+// orrelan-latency [--repetitions N] [--render-ms MS]: the real program on a
+// private display (its own Xvfb and window manager), a real XTest click on a
+// start-up document, and the time until its red tint is on screen, against
+// the floor the paced frame loop allows (the wait for the frame that picks,
+// that frame, the tick, the frame that draws it), from the frame period
+// measured at the same moment by timing the frame-rate line, which changes
+// every 50 frames, and the drawing time of a frame given.
 // First: GoogleTest's names clash with macros of the X headers.
 #include "scenario.h"
 
@@ -37,7 +38,6 @@ const int kScreenWidth = 1024, kScreenHeight = 768;
 const int kDocumentX = 415, kDocumentY = 610;
 const int kSkyX = 512, kSkyY = 120;
 const int kFpsFrames = 50;  // the frame-rate line changes once per this many frames
-const double kTickSeconds = 0.016;
 
 struct Region {
     int x, y, width, height;
@@ -100,29 +100,38 @@ double frameSeconds(Display* display, int changes) {
     if (stamps.size() < 2) return 0;
     std::vector<double> intervals;
     for (size_t i = 1; i < stamps.size(); ++i) intervals.push_back(stamps[i] - stamps[i - 1]);
+    // Paced frames give nearly the same rate every time, and two equal
+    // readings in a row leave the line unchanged: such an interval spans
+    // twice (or more) the 50 frames, and counts as that many.
+    double shortest = *std::min_element(intervals.begin(), intervals.end());
+    for (double& interval : intervals) interval /= std::max(1.0, std::round(interval / shortest));
     return bench::spreadOf(intervals).median / kFpsFrames;
 }
 
-// The expected floor for a click at a random moment, in the program's loop
-// (events, timers, one frame, again): half the frame in progress, the frame
-// that picks, the wait for the tick, the frame that draws the tint. The tick
-// re-arms itself for 16 ms from inside the loop, so it fires every k-th
-// iteration (k frames cover 16 ms) and the frame that picks falls at a
-// uniform place of that cycle: a wait of (k - 1) / 2 frames on average.
-double floorSeconds(double frame) {
-    double k = std::max(1.0, std::ceil(kTickSeconds / frame));
-    return frame * (0.5 + 1 + (k - 1) / 2 + 1);
-}
+// The expected floor for a click at a random moment in the paced loop:
+// frames start on a fixed period P (the frame-rate line shows it) and take F
+// of it to draw; input and the tick are served between frames as soon as
+// they are due. The click waits half a period on average for the frame that
+// picks (its pick is served as it starts). The tick that applies the pick
+// runs within 16 ms of that frame's start (right after the frame if it fell
+// due during it), so before the next frame starts at P: that frame draws the
+// tint and shows it F after it starts. P/2 + P + F.
+double floorSeconds(double period, double render) { return period * 0.5 + period + render; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int repetitions = 9;
+    // The time a frame of the start-up world takes to draw at 1024x768: the
+    // frames group's figure (the screen shows only the period it is paced to).
+    double renderSeconds = 0.006;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repetitions") && i + 1 < argc) {
             repetitions = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--render-ms") && i + 1 < argc) {
+            renderSeconds = std::atof(argv[++i]) / 1000;
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--render-ms MS]\n", argv[0]);
             return 2;
         }
     }
@@ -170,12 +179,12 @@ int main(int argc, char** argv) {
         if (i % 3 == 2) frame = frameSeconds(display, 2);  // the frame time, kept current
         latencies.push_back(latency);
         frames.push_back(latency / frame);
-        floors.push_back(floorSeconds(frame));
+        floors.push_back(floorSeconds(frame, renderSeconds));
     }
     std::vector<double> floorFrames;
     for (size_t i = 0; i < floors.size(); ++i) floorFrames.push_back(floors[i] / (latencies[i] / frames[i]));
-    bench::Paired ms = bench::pairOf("release to red on screen", "floor: 1/2 + pick frame + tick + drawing frame",
-                                     latencies, floors);
+    bench::Paired ms = bench::pairOf("release to red on screen", "floor: P/2 + P + F", latencies,
+                                     floors);
     bench::printPaired(ms, bench::kMilliseconds);
     bench::Paired inFrames = bench::pairOf("release to red, in frames", "floor, in frames", frames, floorFrames);
     bench::printPaired(inFrames, bench::kFrames);
@@ -183,7 +192,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < latencies.size(); ++i) frameMs.push_back(latencies[i] / frames[i]);
     bench::Spread f = bench::spreadOf(frameMs);
     std::printf("  %-52s %10.3f ms     [%9.3f .. %9.3f]  (frame-rate line, 50 frames per change)\n",
-                "frame time at the same moment", f.median * 1e3, f.low * 1e3, f.high * 1e3);
+                "frame period P at the same moment", f.median * 1e3, f.low * 1e3, f.high * 1e3);
+    std::printf("  %-52s %10.3f ms     (given: --render-ms)\n", "drawing time of a frame F", renderSeconds * 1e3);
 
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);

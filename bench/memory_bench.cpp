@@ -3,6 +3,7 @@
 // creating and deleting a thousand documents. Each group runs in a fresh
 // process, so that no freed memory of an earlier group is reused.
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <functional>
@@ -124,11 +125,19 @@ void parts(const Options& options, bool textures) {
                 kKibibytes);
 }
 
+// Heap bytes allocated and not freed (arenas and large blocks alike):
+// what the process, the driver included, still holds through malloc.
+double heapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 void cycles(const Options& options) {
     printHeading("Memory: resident after creating and deleting 1,000 documents, cycle by cycle");
     BenchWorld world;
     world.frame();
     double start = residentBytes();
+    double heapAtStart = heapInUse();
     std::vector<double> after, starts;
     for (int cycle = 0; cycle < options.repetitions; ++cycle) {
         std::vector<WorldObject*> made = createDocuments(world, kBatch);
@@ -136,11 +145,13 @@ void cycles(const Options& options) {
         deleteDocuments(world, made);
         after.push_back(residentBytes());
         starts.push_back(start);
-        std::printf("  cycle %d: start %.1f MiB, with 1,000 documents %.1f MiB, after deleting them %.1f MiB\n", cycle,
-                    start / 1048576, filled / 1048576, after.back() / 1048576);
+        std::printf("  cycle %d: start %.1f MiB, with 1,000 documents %.1f MiB, after deleting them %.1f MiB"
+                    " (heap in use %.1f MiB, at the start %.1f MiB)\n",
+                    cycle, start / 1048576, filled / 1048576, after.back() / 1048576, heapInUse() / 1048576,
+                    heapAtStart / 1048576);
     }
     printPaired(pairOf("resident after creating + deleting 1,000", "resident at the start", after, starts), kKibibytes,
-                1.05);
+                3.2);
     std::vector<double> firstCycle(after.size(), after.front());
     printPaired(pairOf("  resident after each cycle", "after the first cycle", after, firstCycle), kKibibytes);
 }

@@ -3,7 +3,7 @@
 # benchmark on private displays: each group in a fresh process, then the
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
-# groups: startup frames memory memory-textures memory-objects memory-cycles picking latency
+# groups: startup frames memory memory-textures memory-objects memory-cycles picking pacing latency
 #         collections
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,12 +13,11 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|latency) groups+=("$1"); shift ;;
-    collections) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|pacing|latency|collections) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
-[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking latency collections)
+[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking pacing latency collections)
 
 scripts/setup.sh
 scripts/build.sh release >/dev/null

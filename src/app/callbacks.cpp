@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include "app/frame_pacer.h"
 #include "app/world_app.h"
 #include "input/interaction_controller.h"
 
@@ -10,7 +11,7 @@ InteractionController* theController = nullptr;
 
 void registerCallbacks() {
     glutDisplayFunc(onDisplay);
-    glutIdleFunc(onDisplay);  // frames are drawn continuously
+    glutIdleFunc(onIdle);  // frames drawn continuously, at the display's pace
     glutReshapeFunc(onReshape);
     glutMouseFunc(onMouse);
     glutPassiveMotionFunc(onPassiveMotion);
@@ -22,6 +23,10 @@ void registerCallbacks() {
 }
 
 void onDisplay() { theApp->renderFrame(); }
+
+void onIdle() {
+    if (theApp->pacer.frameDue()) theApp->renderFrame();
+}
 
 void onReshape(int width, int height) { theApp->reshape(width, height); }
 
@@ -55,8 +60,13 @@ void onSpecialUp(int key, int, int) {
     if (theController) theController->specialReleased(key);
 }
 
-// Re-arming before the work keeps the period at 16 ms however long the tick takes.
+// Re-arming before the work keeps the period at 16 ms however long the tick
+// takes; the pacer's wait between frames ends when the next one is due. A
+// timer left behind by an application that is gone (tests make several)
+// ends with it.
 void onTimer(int) {
+    if (!theApp) return;
+    theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;
     glutTimerFunc(theApp->timerIntervalMs, onTimer, 0);
     theApp->controller->tick();
 }

@@ -11,6 +11,7 @@ extern InteractionController* theController;   // set by WorldApp::startUp befor
 void registerCallbacks();
 
 void onDisplay();
+void onIdle();  // a frame when the pacer says one is due
 void onReshape(int width, int height);
 void onMouse(int button, int state, int x, int y);
 void onPassiveMotion(int x, int y);

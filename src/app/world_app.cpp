@@ -3,6 +3,8 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <malloc.h>
+
 #include <chrono>
 
 #include "app/callbacks.h"
@@ -29,7 +31,15 @@ std::clock_t elapsedMilliseconds() {
 
 void WorldApp::run() {
     startUp();
+    startPacing();
     glutMainLoop();
+}
+
+// Benchmarks and tests draw with renderFrame directly, so their frames stay
+// unpaced; only the running program asks for the display's pace.
+void WorldApp::startPacing() {
+    pacer.requestSwapInterval();
+    pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + timerIntervalMs;  // armed by startUp just now
 }
 
 void WorldApp::startUp() {
@@ -140,6 +150,17 @@ void WorldApp::renderFrame() {
     scene->drawOverlay();
     updateFps();
     glutSwapBuffers();
+    handBackFreedMemory();
+}
+
+// Deleted objects free their records, lists and textures in the tick; the
+// C library keeps that heap unless asked. A falling count is the sign, seen
+// once the frame after the deletion has been drawn and the driver has let go
+// of what it drew with.
+void WorldApp::handBackFreedMemory() {
+    std::size_t objects = scene->objects.size();
+    if (objects < objectsLastFrame) malloc_trim(0);
+    objectsLastFrame = objects;
 }
 
 void WorldApp::updateFps() {

@@ -2,7 +2,10 @@
 // builds the long-lived objects and draws the frames; it never tears down.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
+
+#include "app/frame_pacer.h"
 
 struct Camera;
 struct InteractionController;
@@ -29,13 +32,15 @@ struct WorldApp {
     float fps = 0;              // mean over the last 50 frames, 0 until then
     std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last measurement
     int loadingState = 0;       // 0 at start, 1 during the loading frame, -1 for good
+    FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
+    std::size_t objectsLastFrame = 0;  // the object count the last frame drew
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application
     WorldApp(const WorldApp&) = delete;
     WorldApp& operator=(const WorldApp&) = delete;
 
-    void run();           // startUp(), then the GLUT main loop; never returns
+    void run();           // startUp(), startPacing(), then the GLUT main loop; never returns
     void startUp();       // window, GL state, objects, lights, full screen, timer
     void initGraphics();
     void createObjects();  // camera, scene, lights, context and controller, in that order
@@ -43,6 +48,8 @@ struct WorldApp {
     void renderFrame();
     void updateFps();
     void setProjection();
+    void startPacing();   // swap control where offered, and the timer's due time for the pacer
+    void handBackFreedMemory();  // after a frame with fewer objects than the last
 };
 
 // Real time since the process started, in milliseconds.

@@ -26,9 +26,9 @@ void setColours(WorldObject& object, float grey) {
 
 // A long row of documents, stepping back by 5 after every tenth, their
 // heights wavering between 8 and 12.
-WorldObject* createStartDocument(int i, Camera* camera) {
+WorldObject* createStartDocument(int i, Camera* camera, TextureLoad load) {
     WorldObject* document = new WorldObject();
-    GLuint texture = loadTextureFile(kDocumentImage);
+    GLuint texture = load(kDocumentImage);
     float height = static_cast<float>(10 + 2 * std::sin(i));
     document->initDocument(static_cast<float>(10 + 8 * i), height, static_cast<float>(5 * (i / 10)), camera, texture,
                            true);
@@ -38,18 +38,18 @@ WorldObject* createStartDocument(int i, Camera* camera) {
 
 }  // namespace
 
-void loadSkyTextures(Scene& scene) {
-    scene.skyPosX = loadTextureFile("images/posX.jpg");
-    scene.skyPosY = loadTextureFile("images/posY.jpg");
-    scene.skyPosZ = loadTextureFile("images/posZ.jpg");
-    scene.skyNegX = loadTextureFile("images/negX.jpg");
-    scene.skyNegY = loadTextureFile("images/negY.jpg");
-    scene.skyNegZ = loadTextureFile("images/negZ.jpg");
-    scene.groundTexture = loadTextureFile("images/ground.jpg");
+void loadSkyTextures(Scene& scene, TextureLoad load) {
+    scene.skyPosX = load("images/posX.jpg");
+    scene.skyPosY = load("images/posY.jpg");
+    scene.skyPosZ = load("images/posZ.jpg");
+    scene.skyNegX = load("images/negX.jpg");
+    scene.skyNegY = load("images/negY.jpg");
+    scene.skyNegZ = load("images/negZ.jpg");
+    scene.groundTexture = load("images/ground.jpg");
 }
 
 // The objects go straight to the end of the list, in creation order.
-void runLoadingPass(Scene& scene) {
+void runLoadingPass(Scene& scene, TextureLoad load) {
     drawProgressScreen(kLoadingCaption, 0);
 
     WorldObject* model = new WorldObject();
@@ -61,7 +61,7 @@ void runLoadingPass(Scene& scene) {
     drawProgressScreen(kLoadingCaption, progress);
 
     for (int i = 0; i < kDocumentCount; ++i) {
-        scene.objects.push_back(createStartDocument(i, scene.camera));
+        scene.objects.push_back(createStartDocument(i, scene.camera, load));
         progress = static_cast<float>(progress + kProgressStep);
         if (i % 4 == 0) drawProgressScreen(kLoadingCaption, progress);
     }

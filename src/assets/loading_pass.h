@@ -2,15 +2,23 @@
 // hundred documents behind a progress screen it draws and presents itself.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <string>
 
+#include "assets/texture_loader.h"
+
 struct Scene;
+
+// How the pass turns an image file into a texture: the loader, or (for the
+// benchmarks' baseline) the loader that decodes every call.
+using TextureLoad = GLuint (*)(const char* path);
 
 extern const char* const kDocumentImage;  // "images/doc2.jpg"
 extern const char* const kLoadingCaption;
 
-void loadSkyTextures(Scene& scene);
-void runLoadingPass(Scene& scene);
+void loadSkyTextures(Scene& scene, TextureLoad load = loadTextureFile);
+void runLoadingPass(Scene& scene, TextureLoad load = loadTextureFile);
 
 // One complete progress frame, presented with a buffer swap; fraction in [0, 1].
 void drawProgressScreen(std::string caption, float fraction);

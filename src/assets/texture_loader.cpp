@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assets/texture_cache.h"
+
 namespace {
 
 const char* devilErrorLine(ILenum error) {
@@ -47,7 +49,7 @@ void discardDevilErrors() {
 
 }  // namespace
 
-GLuint loadTextureFile(const char* path) {
+GLuint decodeTextureFile(const char* path) {
     // This DevIL takes narrow file names; the path is cut to the buffer's size.
     char passedPath[kTexturePathLimit + 1];
     std::strncpy(passedPath, path, kTexturePathLimit);
@@ -76,7 +78,27 @@ GLuint loadTextureFile(const char* path) {
     return name;
 }
 
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
+// The file is looked at before it is decoded, so a change made meanwhile
+// shows as a new stamp next time. Failures are never kept: each one is
+// decoded, and reported, again.
+GLuint loadTextureFile(const char* path) {
+    char passedPath[kTexturePathLimit + 1];
+    std::strncpy(passedPath, path, kTexturePathLimit);
+    passedPath[kTexturePathLimit] = '\0';
+
+    TextureCache& cache = theTextureCache();
+    FileStamp stamp;
+    bool keepable = stamp.read(passedPath);
+    if (keepable) {
+        if (const MipmapChain* kept = cache.find(stamp)) return kept->upload();
+    }
+    GLuint name = decodeTextureFile(path);
+    ++cache.decodes;
+    if (keepable && name != kTextureLoadFailed) cache.keep(stamp, MipmapChain::readFrom(name, 3, GL_RGB));
+    return name;
+}
+
+GLuint bindNewLoaderTexture() {
     GLuint name;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -87,6 +109,11 @@ GLuint createMipmappedTexture(int components, int width, int height, GLenum form
     // Environment state, not texture state: every textured drawing relies on
     // modulate, so colours tint the images.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return name;
+}
+
+GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
+    GLuint name = bindNewLoaderTexture();
     // Sides that are not powers of two are rescaled here.
     gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,5 +1,7 @@
 // The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
-// by DevIL. Nothing is cached; failures are reported on standard output.
+// by DevIL. Each file is decoded once and its mipmap chain kept (see
+// TextureCache); every load still makes a texture of its own. Failures are
+// reported on standard output.
 #pragma once
 
 #include <GL/gl.h>
@@ -12,6 +14,14 @@ constexpr int kTexturePathLimit = 99;  // characters of the path handed to DevIL
 // path: relative to the working directory or absolute. On success texture 0
 // is bound afterwards; on failure the binding is left as it was.
 GLuint loadTextureFile(const char* path);
+
+// The same, decoding the file and building the chain with GLU on every call,
+// keeping nothing: what each load cost before chains were kept.
+GLuint decodeTextureFile(const char* path);
+
+// A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
+// (and the modulate environment) set, its image still to come.
+GLuint bindNewLoaderTexture();
 
 // A new texture of decoded pixels with the loader's parameters and a full
 // mipmap chain, texture 0 bound afterwards: the loader's upload on its own.

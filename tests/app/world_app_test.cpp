@@ -1,14 +1,19 @@
 #include "app/world_app.h"
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/callbacks.h"
+#include "app/frame_pacer.h"
 #include "app/light_rig.h"
 #include "camera/camera.h"
 #include "gl_test.h"
@@ -16,6 +21,10 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
+
+// After GoogleTest: the X headers define macros that clash with its names.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -152,4 +161,192 @@ TEST_F(AppTest, LightsShineFromFixedWorldDirections) {
         EXPECT_NEAR(worldY, 100, 1e-2) << yaw;
         EXPECT_NEAR(worldZ, 150, 1e-2) << yaw;
     }
+}
+
+namespace {
+
+using PaceClock = std::chrono::steady_clock;
+
+double millisecondsSince(PaceClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(PaceClock::now() - start).count();
+}
+
+// An event of our own on the window's connection, as input would arrive.
+void sendClientMessage() {
+    Display* display = glXGetCurrentDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glXGetCurrentDrawable();
+    event.xclient.format = 32;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Lets the events queued so far be handled, as the main loop would.
+void drainEvents() {
+    for (int i = 0; i < 5; ++i) glutMainLoopEvent();
+}
+
+struct PacingTest : AppTest {
+    void SetUp() override {
+        AppTest::SetUp();
+        app.loadingState = -1;
+        drainEvents();
+    }
+    void TearDown() override {
+        // The timer re-arms itself while there is an application; without
+        // one its last firing ends it. A redraw meanwhile must not reach it.
+        glutDisplayFunc([] {});
+        theApp = nullptr;
+        PaceClock::time_point start = PaceClock::now();
+        while (millisecondsSince(start) < 40) glutMainLoopEvent();
+        AppTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// Between frames the idle callback waits, but never past a due tick and
+// never while an event waits: what a plain sleep there would hold off.
+TEST_F(PacingTest, TheWaitBetweenFramesEndsForTheTickAndForInput) {
+    FramePacer& pacer = app.pacer;
+    struct WaitCase {
+        const char* what;
+        int tickInMs;      // -1: no tick known
+        bool eventQueued;
+        double atLeastMs, atMostMs;
+    };
+    const WaitCase cases[] = {
+        {"nothing due: waits for the frame", -1, false, 14, 40},
+        {"tick due in 4 ms", 4, false, 3, 11},
+        {"an event already queued", -1, true, 0, 6},
+    };
+    // A stray event of the window manager ends a wait early too, so each
+    // case has several tries to show its wait (other programs on the display
+    // make the window manager send some).
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> waits;
+        bool within = false;
+        for (int attempt = 0; attempt < 20 && !within; ++attempt) {
+            drainEvents();
+            pacer.tickDueMs = c.tickInMs < 0 ? -1 : glutGet(GLUT_ELAPSED_TIME) + c.tickInMs;
+            pacer.nextFrame = PaceClock::now() + pacer.period;
+            if (c.eventQueued) sendClientMessage();
+            PaceClock::time_point start = PaceClock::now();
+            EXPECT_FALSE(pacer.frameDue());
+            waits.push_back(millisecondsSince(start));
+            within = waits.back() >= c.atLeastMs && waits.back() <= c.atMostMs;
+        }
+        EXPECT_TRUE(within) << "waited " << ::testing::PrintToString(waits) << " ms, wanted " << c.atLeastMs
+                            << " to " << c.atMostMs;
+    }
+    // Once the period has passed the frame is due at once, and the next one a period later.
+    pacer.tickDueMs = -1;
+    pacer.nextFrame = PaceClock::now();
+    PaceClock::time_point due = pacer.nextFrame;
+    EXPECT_TRUE(pacer.frameDue());
+    EXPECT_EQ(pacer.nextFrame - due, pacer.period);
+}
+
+// The loop as GLUT runs it: events and timers, then the idle callback. The
+// frames come at no more than 60 a second (fewer on a loaded machine), a
+// held arrow key moves the camera
+// by the tick, and no wait between frames runs past a tick that is due: a
+// plain sleep there would hold the tick off for most of a frame period.
+TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
+    app.startPacing();
+    if (app.pacer.displayPaces) GTEST_SKIP() << "this display paces the swaps itself (" << app.pacer.swapControl << ")";
+    glutTimerFunc(app.timerIntervalMs, onTimer, 0);
+    app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
+    app.controller->moveForward = 1;
+
+    int ticks = 0, waitsWithTickDue = 0, overruns = 0, idleFrames = 0;
+    std::vector<double> overrunMs;
+    float lastX = app.camera->x, lastZ = app.camera->z;
+    // Long enough for a few dozen waits that a tick cuts short; a loaded
+    // machine (frames slower than the period do not wait) takes longer.
+    PaceClock::time_point start = PaceClock::now();
+    while (millisecondsSince(start) < 1500 || (waitsWithTickDue < 30 && millisecondsSince(start) < 8000)) {
+        glutMainLoopEvent();
+        if (app.camera->x != lastX || app.camera->z != lastZ) {
+            ++ticks;
+            lastX = app.camera->x;
+            lastZ = app.camera->z;
+        }
+        unsigned frames = app.frameCount;
+        int untilTick = app.pacer.tickDueMs - glutGet(GLUT_ELAPSED_TIME);
+        PaceClock::time_point tickDue = PaceClock::now() + std::chrono::milliseconds(untilTick);
+        onIdle();
+        bool waited = app.frameCount == frames;
+        if (!waited) ++idleFrames;
+        if (waited && untilTick >= 0 && tickDue < app.pacer.nextFrame) {
+            ++waitsWithTickDue;
+            double late = std::chrono::duration<double, std::milli>(PaceClock::now() - tickDue).count();
+            // One millisecond of GLUT's rounding, and some for a busy machine.
+            if (late > 4) {
+                ++overruns;
+                overrunMs.push_back(late);
+            }
+        }
+    }
+    app.controller->moveForward = 0;
+
+    // Frames of the idle callback only: an expose (other windows come and go
+    // on the test display) has the display callback draw one at once.
+    double framesPerSecond = idleFrames / (millisecondsSince(start) / 1000);
+    EXPECT_LE(framesPerSecond, 61);
+    EXPECT_GE(ticks, 40) << "the held key moved the camera tick by tick";
+    ASSERT_GE(waitsWithTickDue, 20) << "waits that a due tick cut short";
+    EXPECT_LE(overruns, waitsWithTickDue / 10) << "waits ran past the tick by " << ::testing::PrintToString(overrunMs)
+                                               << " ms";
+}
+
+namespace {
+
+double residentBytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    int read = file ? std::fscanf(file, "%ld %ld", &size, &resident) : 0;
+    if (file) std::fclose(file);
+    return read == 2 ? static_cast<double>(resident) * sysconf(_SC_PAGESIZE) : 0;
+}
+
+}  // namespace
+
+// Freed heap that the C library keeps (small blocks below one still in use)
+// goes back to the system after a frame that follows deletions, and only then.
+TEST_F(AppTest, TheFrameAfterDeletionsHandsFreedHeapBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine";
+#endif
+    app.loadingState = -1;
+    std::vector<WorldObject*> documents;
+    for (int i = 0; i < 50; ++i) {
+        WorldObject* document = new WorldObject();
+        document->initDocument(static_cast<float>(i), 10, 0, app.camera, 0, false);
+        scene->addObject(document);
+        documents.push_back(document);
+    }
+    app.renderFrame();
+
+    // Blocks below the allocator's mmap threshold; every other one freed
+    // leaves holes between live ones, which the C library keeps.
+    const size_t blockCount = 2000, blockSize = 64 * 1024;
+    const double freedBytes = static_cast<double>(blockCount / 2 * blockSize);
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < blockCount; ++i) {
+        blocks.push_back(new char[blockSize]);
+        std::memset(blocks.back(), 1, blockSize);
+    }
+    for (size_t i = 0; i < blockCount; i += 2) delete[] blocks[i];
+    double held = residentBytes();
+
+    app.renderFrame();  // nothing deleted since the last frame
+    EXPECT_GT(residentBytes(), held - freedBytes / 4) << "kept while nothing was deleted";
+
+    for (int i = 0; i < 10; ++i) scene->deleteObject(documents[i]);
+    app.renderFrame();
+    EXPECT_LT(residentBytes(), held - freedBytes / 2) << "handed back after the frame that follows the deletion";
+    for (size_t i = 1; i < blockCount; i += 2) delete[] blocks[i];
 }

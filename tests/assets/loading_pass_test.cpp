@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/screen_text.h"
+#include "assets/texture_cache.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "gl_test.h"
@@ -41,6 +43,15 @@ std::string expectedMarks(const std::string& text) {
 
 struct LoadingPassTest : GlTest {
     Camera camera;
+
+    // Both halves of the start-up load, as the loading frame runs them, and
+    // what they print.
+    static std::string loadEverything(Scene& scene) {
+        testing::internal::CaptureStdout();
+        loadSkyTextures(scene);
+        runLoadingPass(scene);
+        return testing::internal::GetCapturedStdout();
+    }
 };
 
 TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
@@ -50,10 +61,7 @@ TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
     std::vector<std::string> shown;
     recorder.beforeSwap = [&] { shown.push_back(whiteMarks(percentageArea())); };
 
-    testing::internal::CaptureStdout();
-    loadSkyTextures(scene);
-    runLoadingPass(scene);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(loadEverything(scene), "");
     recorder.beforeSwap = nullptr;
 
     ASSERT_EQ(scene.objects.size(), 101u);
@@ -122,10 +130,7 @@ TEST_F(LoadingPassTest, EmptyRunFolderReportsEveryFileInLoadOrder) {
     Scene scene(&camera);
     SwapRecorder recorder;
 
-    testing::internal::CaptureStdout();
-    loadSkyTextures(scene);
-    runLoadingPass(scene);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = loadEverything(scene);
 
     auto textureReport = [](const std::string& path) {
         return "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n--Could not open file!\n";
@@ -148,6 +153,42 @@ TEST_F(LoadingPassTest, EmptyRunFolderReportsEveryFileInLoadOrder) {
     for (GLuint sky : {scene.skyPosX, scene.skyPosY, scene.skyPosZ, scene.skyNegX, scene.skyNegY, scene.skyNegZ,
                        scene.groundTexture})
         EXPECT_EQ(sky, kTextureLoadFailed);
+}
+
+// A document image that exists but does not decode is reported once per
+// document, as each of the hundred loads tries it again; the good sky and
+// ground images load, each decoded once.
+TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
+    namespace fs = std::filesystem;
+    RunFolder folder;
+    const fs::path world = ORRELAN_WORLD_DATA;
+    fs::create_directory_symlink(world / "Models", "Models");
+    fs::create_directory("images");
+    for (const char* face : {"posX", "posY", "posZ", "negX", "negY", "negZ", "ground"})
+        fs::create_symlink(world / "images" / (std::string(face) + ".jpg"), std::string("images/") + face + ".jpg");
+    folder.write("images/doc2.jpg", "a page of notes, not a picture");
+    theTextureCache().clear();
+    unsigned long decodes = theTextureCache().decodes;
+    Scene scene(&camera);
+    SwapRecorder recorder;
+
+    std::string output = loadEverything(scene);
+
+    std::string expected;
+    for (int i = 0; i < 100; ++i)
+        expected += "LoadTexture: Error Loading file \"images/doc2.jpg\"!\nimages/doc2.jpg\n--JPEG library error!\n";
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(theTextureCache().decodes - decodes, 107u);
+    EXPECT_EQ(theTextureCache().entries.size(), 7u) << "the sky and the ground kept, the broken image not";
+    ASSERT_EQ(scene.objects.size(), 101u);
+    for (size_t i = 1; i < scene.objects.size(); ++i) EXPECT_EQ(scene.objects[i]->texture, kTextureLoadFailed);
+    for (GLuint sky : {scene.skyPosX, scene.skyPosY, scene.skyPosZ, scene.skyNegX, scene.skyNegY, scene.skyNegZ,
+                       scene.groundTexture})
+        EXPECT_NE(sky, kTextureLoadFailed);
+    GLuint skies[] = {scene.skyPosX, scene.skyPosY, scene.skyPosZ, scene.skyNegX,
+                      scene.skyNegY, scene.skyNegZ, scene.groundTexture};
+    glDeleteTextures(7, skies);
+    theTextureCache().clear();
 }
 
 }  // namespace

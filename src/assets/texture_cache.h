@@ -1,0 +1,65 @@
+// TextureCache: decoded images kept as the mipmap chains the loader built
+// from them, one per file, so that a file loaded again is not decoded again.
+// An entry stands for the file as it was: path, device, inode, size and
+// modification time; a file that differs in any of them is read afresh.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The identity of a file's contents as far as the file system tells it.
+struct FileStamp {
+    std::string path;  // absolute
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+    // False for anything but a regular file that can be examined.
+    bool read(const char* filePath);
+    bool sameFileAs(const FileStamp& other) const;
+};
+
+struct MipmapLevel {
+    int width = 0, height = 0;
+    std::vector<unsigned char> texels;  // rows of width x components bytes, packed
+};
+
+struct MipmapChain {
+    GLint components = 3;
+    GLenum format = GL_RGB;
+    std::vector<MipmapLevel> levels;  // level 0 first, down to 1x1
+
+    std::size_t bytes() const;
+    // Every level of a texture as it is stored, read back from the driver.
+    static MipmapChain readFrom(GLuint texture, GLint components, GLenum format);
+    // A new texture holding these levels, texture 0 bound afterwards.
+    GLuint upload() const;
+};
+
+struct TextureCache {
+    struct Entry {
+        FileStamp stamp;
+        MipmapChain chain;
+        unsigned long lastUse = 0;
+    };
+    std::unordered_map<std::string, Entry> entries;  // by absolute path
+    std::size_t byteBudget = 256u << 20;  // beyond it the least recently used go
+    std::size_t bytes = 0;
+    unsigned long uses = 0;
+    unsigned long decodes = 0;  // files decoded by the loader, kept or not
+
+    // The chain kept for the file as it is now; a stale entry is dropped.
+    const MipmapChain* find(const FileStamp& stamp);
+    void keep(const FileStamp& stamp, MipmapChain chain);
+    void forget(const std::string& path);
+    void clear();
+
+  private:
+    void evictBeyondBudget();
+};
+
+// The one cache of the process, used by loadTextureFile.
+TextureCache& theTextureCache();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
@@ -54,13 +55,13 @@ InteractionController::InteractionController(WorldContext* worldContext)
 
 InteractionController::~InteractionController() {
     adoptMenu(nullptr);
+    // Children no frame has registered yet belong to nobody else; a child
+    // shared by two collections is freed once.
+    std::unordered_set<const WorldObject*> owned(context->scene->objects.begin(), context->scene->objects.end());
     for (Collection* collection : collections) {
-        // Children no frame has registered yet belong to nobody else.
         if (collection->pendingRegistration)
             for (WorldObject* child : collection->children)
-                if (std::find(context->scene->objects.begin(), context->scene->objects.end(), child) ==
-                    context->scene->objects.end())
-                    delete child;
+                if (owned.insert(child).second) delete child;
         delete collection;
     }
 }

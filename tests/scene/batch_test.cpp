@@ -305,18 +305,7 @@ struct SelectionWorld {
         controller.collectionMenuOpen = true;
         for (WorldObject* object : objects) object->animating = false;
     }
-    ~SelectionWorld() {
-        for (WorldObject* object : objects)
-            if (std::find(scene.objects.begin(), scene.objects.end(), object) == scene.objects.end() &&
-                waiting(object))
-                delete object;
-    }
-    // Still a child of a collection the controller holds, not yet the scene's.
-    bool waiting(const WorldObject* object) const {
-        for (const Collection* collection : controller.collections)
-            if (collection->contains(object)) return true;
-        return false;
-    }
+    // Children still waiting for a frame are freed by the controller as it goes.
     Collection* make(int parent, int layout, const std::vector<int>& children) {
         auto* collection = new Collection(objects[parent]);
         chooseLayout(*collection, layout);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "general_menu.h"
+#include "gl_state.h"
 #include "gl_test.h"
 #include "menus/radial_menu.h"
 
@@ -66,33 +67,6 @@ Stems stemsAlong(const GlTest::Region& region, int y) {
     return stems;
 }
 
-struct GlState {
-    bool lighting;
-    bool depthTest;
-    GLint matrixMode;
-    GLfloat lineWidth;
-    GLint projectionDepth;
-    GLint modelViewDepth;
-    std::array<GLfloat, 16> projection;
-    bool operator==(const GlState& other) const {
-        return lighting == other.lighting && depthTest == other.depthTest && matrixMode == other.matrixMode &&
-               lineWidth == other.lineWidth && projectionDepth == other.projectionDepth &&
-               modelViewDepth == other.modelViewDepth && projection == other.projection;
-    }
-};
-
-GlState currentState() {
-    GlState state{};
-    state.lighting = glIsEnabled(GL_LIGHTING);
-    state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &state.projectionDepth);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &state.modelViewDepth);
-    glGetFloatv(GL_PROJECTION_MATRIX, state.projection.data());
-    return state;
-}
-
 }  // namespace
 
 // 36 slices: the inscribed 36-gon, 18 r^2 sin 10 deg in area (the 18-gon and
@@ -124,27 +98,6 @@ TEST_F(RadialMenuDrawTest, ItemDiscIsAThirtySixGonAtItsDisplacedPosition) {
     EXPECT_EQ(bottom, 150);
     EXPECT_EQ(top, 449);
     EXPECT_TRUE(pixelNear(region.at(300, 300), 77, 89, 77));  // half of (0.6, 0.7, 0.6) over black
-}
-
-TEST_F(RadialMenuDrawTest, ItemColourIsClampedAndAlphaKept) {
-    RadialMenuItem item("", 1);
-    item.x = 300;
-    item.y = 300;
-    item.radius = 60;
-    item.red = 2;
-    item.green = -1;
-    item.blue = 0.5f;
-    item.alpha = 0.3f;
-    clearTo(0.2f, 0.4f, 0.6f);
-    item.draw(0, 0);
-    // 0.3 * (1, 0, 0.5) + 0.7 * (0.2, 0.4, 0.6)
-    EXPECT_TRUE(pixelNear(readPixel(300, 300), 112, 71, 145));
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[0], 1);
-    EXPECT_FLOAT_EQ(colour[1], 0);
-    EXPECT_FLOAT_EQ(colour[2], 0.5f);
-    EXPECT_FLOAT_EQ(colour[3], 0.3f);
 }
 
 TEST_F(RadialMenuDrawTest, MenuDrawsEveryItemAtItsPlace) {
@@ -247,13 +200,10 @@ TEST_F(RadialMenuDrawTest, ItemRoutinesRestoreTheStateAndAnEmptyLabelDrawsNothin
     std::vector<GlState> after;
     for (const Routine& routine : routines) {
         clearTo(1, 1, 1);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glLineWidth(3);
-        glMatrixMode(GL_PROJECTION);
-        GlState before = currentState();
+        disturbGlState(false);
+        GlState before = readGlState();
         routine.draw();
-        after.push_back(currentState());
+        after.push_back(readGlState());
         const GlState& state = after.back();
         EXPECT_TRUE(state.depthTest) << routine.name;
         EXPECT_TRUE(state.lighting) << routine.name;

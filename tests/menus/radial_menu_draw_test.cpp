@@ -1,7 +1,6 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -21,30 +20,6 @@ int labelWidth(const std::string& text) {
     return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(text.c_str()));
 }
 
-bool dark(const Pixel& p) { return p.r < 128; }
-
-// The bounding box of the dark pixels of a region drawn over white.
-struct Ink {
-    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-    int darkest = 255;
-    bool found() const { return right >= 0; }
-};
-
-Ink findInk(const GlTest::Region& region) {
-    Ink ink;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (!dark(p)) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.bottom = std::min(ink.bottom, y);
-            ink.top = std::max(ink.top, y);
-            ink.darkest = std::min(ink.darkest, std::max({p.r, p.g, p.b}));
-        }
-    return ink;
-}
-
 // Runs of dark pixels along one row: one per stem of "i" or "I".
 struct Stems {
     int count = 0;
@@ -55,7 +30,7 @@ Stems stemsAlong(const GlTest::Region& region, int y) {
     Stems stems;
     int start = -1;
     for (int x = region.x; x <= region.x + region.width; ++x) {
-        bool inside = x < region.x + region.width && dark(region.at(x, y));
+        bool inside = x < region.x + region.width && isInk(region.at(x, y));
         if (inside && start < 0) start = x;
         if (!inside && start >= 0) {
             float centre = (start + x - 1) / 2.0f;
@@ -80,23 +55,13 @@ TEST_F(RadialMenuDrawTest, ItemDiscIsAThirtySixGonAtItsDisplacedPosition) {
     item.draw(200, 250);
 
     Region region = readRegion(140, 140, 320, 320);
-    int lit = 0, left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (p.r + p.g + p.b == 0) continue;
-            ++lit;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            bottom = std::min(bottom, y);
-            top = std::max(top, y);
-        }
-    EXPECT_NEAR(lit, 70327, 150);
+    LitPixels lit = litPixels(region);
+    EXPECT_NEAR(lit.count, 70327, 150);
     // Corners straight below, above, left and right of (300, 300).
-    EXPECT_EQ(left, 150);
-    EXPECT_EQ(right, 449);
-    EXPECT_EQ(bottom, 150);
-    EXPECT_EQ(top, 449);
+    EXPECT_EQ(lit.left, 150);
+    EXPECT_EQ(lit.right, 449);
+    EXPECT_EQ(lit.bottom, 150);
+    EXPECT_EQ(lit.top, 449);
     EXPECT_TRUE(pixelNear(region.at(300, 300), 77, 89, 77));  // half of (0.6, 0.7, 0.6) over black
 }
 

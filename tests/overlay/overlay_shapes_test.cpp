@@ -3,7 +3,6 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,27 +20,6 @@ struct OverlayShapesTest : GlTest {
     Scene scene{&camera};
     WorldContext context{&scene, &camera};
 };
-
-// The pixels of the region brighter than a black background.
-struct Lit {
-    int count = 0;
-    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-};
-
-Lit litPixels(const GlTest::Region& region) {
-    Lit lit;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (p.r + p.g + p.b == 0) continue;
-            ++lit.count;
-            lit.left = std::min(lit.left, x);
-            lit.right = std::max(lit.right, x);
-            lit.bottom = std::min(lit.bottom, y);
-            lit.top = std::max(lit.top, y);
-        }
-    return lit;
-}
 
 }  // namespace
 
@@ -144,7 +122,7 @@ TEST_F(OverlayShapesTest, HiddenDiscStaysAndReturnsAtItsListPlace) {
 TEST_F(OverlayShapesTest, DiscIsTheInscribedEighteenGon) {
     clearTo(0, 0, 0);
     drawDisc(300, 300, 75, 1, 1, 1, 1);
-    Lit lit = litPixels(readRegion(200, 200, 200, 200));
+    LitPixels lit = litPixels(readRegion(200, 200, 200, 200));
     EXPECT_NEAR(lit.count, 17315, 60);
     EXPECT_EQ(lit.bottom, 225);
     EXPECT_EQ(lit.top, 374);

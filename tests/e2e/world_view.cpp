@@ -4,7 +4,6 @@
 #include "expected_collections.h"
 #include "expected_menus.h"
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 

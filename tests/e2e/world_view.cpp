@@ -1,8 +1,9 @@
 #include "world_view.h"
 
 #include "bitmap_font.h"
+#include "expected_collections.h"
+#include "expected_menus.h"
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -36,62 +37,30 @@ double depthOf(const CameraPose& camera, WorldPoint point) {
     return dot({point.x - camera.x, point.y - camera.y, point.z - camera.z}, forward);
 }
 
-struct RingItem {
-    std::string label;
-    int x, y;  // offset from the menu centre, bottom-left orientation
-};
-
-// Clockwise from the top at equal angles, truncated to whole pixels, like the program's ring.
-std::vector<RingItem> ring(const std::vector<std::string>& labels, float radius) {
-    std::vector<RingItem> items;
-    float step = static_cast<float>(6.2831852 / labels.size());
-    float angle = 0;
-    for (const std::string& label : labels) {
-        items.push_back({label, static_cast<int>(radius * static_cast<float>(std::sin(angle))),
-                         static_cast<int>(radius * static_cast<float>(std::cos(angle)))});
-        angle += step;
-    }
-    return items;
-}
-
-// The shift that keeps a ring of items of radius `reach` on the screen, per axis.
-int keepOnScreen(int centre, int lowest, int highest, int reach, int size) {
-    if (size < centre + highest + reach) return size - (centre + highest + reach);
-    if (centre + lowest - reach < 0) return -(centre + lowest - reach);
-    return 0;
-}
-
 // Labels lose characters from the end until narrower than the item's diameter; the baseline is
 // at the item's centre.
-MenuItemSpot spot(const std::string& label, int centreX, int centreFromBottom, int radius, int height) {
-    std::string text = label;
+MenuItemSpot spot(const expected::ScreenDisc& disc, int height) {
+    std::string text = disc.label;
     int width = textMask(BitmapFont::TimesRoman24, text).advance;
-    while (2 * radius <= width && !text.empty()) {
+    while (2 * disc.radius <= width && !text.empty()) {
         text.pop_back();
         width = textMask(BitmapFont::TimesRoman24, text).advance;
     }
-    return {text, centreX, height - centreFromBottom, radius, centreX - width / 2, centreFromBottom};
+    int centreFromBottom = height - disc.y;
+    return {text, disc.x, disc.y, disc.radius, disc.x - width / 2, centreFromBottom};
 }
 
-std::vector<MenuItemSpot> menuAt(const std::string* centreLabel, const std::vector<std::string>& labels, int x,
-                                 int y, int width, int height) {
-    const int kRingRadius = 230, kItemRadius = 150, kCentreRadius = 80;
-    int centreFromBottom = height - y;
-    std::vector<RingItem> items = ring(labels, kRingRadius);
-    int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (const RingItem& item : items) {
-        minX = std::min(minX, item.x);
-        maxX = std::max(maxX, item.x);
-        minY = std::min(minY, item.y);
-        maxY = std::max(maxY, item.y);
-    }
-    int shiftX = keepOnScreen(x, minX, maxX, kItemRadius, width);
-    int shiftY = keepOnScreen(centreFromBottom, minY, maxY, kItemRadius, height);
-    std::vector<MenuItemSpot> spots;
-    if (centreLabel) spots.push_back(spot(*centreLabel, x + shiftX, centreFromBottom + shiftY, kCentreRadius, height));
-    for (const RingItem& item : items)
-        spots.push_back(spot(item.label, x + shiftX + item.x, centreFromBottom + shiftY + item.y, kItemRadius, height));
-    return spots;
+std::vector<MenuItemSpot> spots(const expected::MenuLayout& layout, int height) {
+    std::vector<MenuItemSpot> items;
+    if (layout.hasCentre) items.push_back(spot(layout.centre, height));
+    for (const expected::ScreenDisc& disc : layout.ring) items.push_back(spot(disc, height));
+    return items;
+}
+
+std::vector<WorldPoint> worldPoints(const std::vector<expected::Place>& places) {
+    std::vector<WorldPoint> points;
+    for (const expected::Place& place : places) points.push_back({place.x, place.y, place.z});
+    return points;
 }
 
 }  // namespace
@@ -130,51 +99,20 @@ Rect boxAround(const CameraPose& camera, WorldPoint point, float size, int width
     return {centre.x - half, centre.y - half, 2 * half + 1, 2 * half + 1};
 }
 
-// Starts straight above the parent and gains one start radius per turn, neighbours one
-// document size plus 1 apart.
 std::vector<WorldPoint> spiralLayout(WorldPoint parent, int children) {
-    std::vector<WorldPoint> places;
-    float spacing = kDocumentSize + 1, radius = kDocumentSize + 1.5f, growth = radius, angle = 0;
-    for (int i = 0; i < children; ++i) {
-        places.push_back({parent.x + radius * std::sin(angle), parent.y + radius * std::cos(angle), parent.z + 2});
-        float step = 2 * std::asin(spacing / (2 * radius));
-        angle += step;
-        radius += growth * step / 6.2831852f;
-    }
-    return places;
+    return worldPoints(expected::spiralPlaces({parent.x, parent.y, parent.z}, children));
 }
 
-// Column by column from the left, each from the bottom up; cells near the parent stay empty.
 std::vector<WorldPoint> gridLayout(WorldPoint parent, int children) {
-    std::vector<WorldPoint> places;
-    int pitch = static_cast<int>(kDocumentSize + 1);
-    int r = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(children)) + 1));
-    int columns = r + 1, rows = r - 1;
-    float xMin = parent.x - columns * pitch * 0.5f, xMax = parent.x + columns * pitch * 0.5f;
-    float yMin = parent.y - rows * pitch * 0.5f, yMax = parent.y + rows * pitch * 0.5f;
-    if (yMin < 2) {
-        yMax += 2 - yMin;
-        yMin = 2;
-    }
-    for (int j = 1; j <= columns; ++j)
-        for (int k = 1; k <= rows; ++k) {
-            if (static_cast<int>(places.size()) == children) return places;
-            float x = static_cast<float>(static_cast<int>(xMin + j * (xMax - xMin) / columns));
-            float y = static_cast<float>(static_cast<int>(yMin + k * (yMax - yMin) / rows));
-            if (std::hypot(parent.x - x, parent.y - y) <= pitch) continue;
-            places.push_back({x, y, parent.z + 4});
-        }
-    return places;
+    return worldPoints(expected::gridPlaces({parent.x, parent.y, parent.z}, children));
 }
 
 std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height) {
-    const std::string exit = "Exit";
-    return menuAt(&exit, {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection"}, x, y, width,
-                  height);
+    return spots(expected::generalMenuAt(x, y, width, height), height);
 }
 
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height) {
-    return menuAt(nullptr, {"Add Child", "Add 20 Children", "Sort in Grid", "Sort in Spiral"}, x, y, width, height);
+    return spots(expected::collectionMenuAt(x, y, width, height), height);
 }
 
 bool isSelectedRed(Rgb c) { return c.r > 120 && c.r > c.g + 70 && c.r > c.b + 70; }

@@ -43,13 +43,13 @@ Rect boxAround(const CameraPose& camera, WorldPoint point, float size, int width
 // A collection made with n or "Create new Collection" from the start-up pose: the level view's
 // centre meets no plane, so its parent stands 40 straight ahead, in the middle of the screen.
 inline const WorldPoint kNewParentFromStartPose{13.680806f, 20, 2.412295f};
-// Where a collection's children settle (in order) around a parent of that position, as the
-// program's layouts place them: a spiral 2 nearer than the parent, or a grid 4 nearer.
+// Where a collection's children must settle (in order) around a parent of that position: a
+// spiral 2 nearer than the parent, or a grid 4 nearer (the expected layouts of the test support).
 std::vector<WorldPoint> spiralLayout(WorldPoint parent, int children);
 std::vector<WorldPoint> gridLayout(WorldPoint parent, int children);
 
-// A radial menu as it opens at a right press at (x, y): item centres in screen pixels,
-// shifted like the program's ring to stay on a screen of that size.
+// A radial menu as it must open at a right press at (x, y): item centres in screen pixels,
+// the ring shifted to stay on a screen of that size (the expected layouts of the test support).
 struct MenuItemSpot {
     std::string label;
     int x = 0, y = 0;  // centre, screen pixels

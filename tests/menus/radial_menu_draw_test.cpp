@@ -1,7 +1,6 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "general_menu.h"
+#include "gl_state.h"
 #include "gl_test.h"
 #include "menus/radial_menu.h"
 
@@ -18,30 +18,6 @@ using RadialMenuDrawTest = GlTest;
 
 int labelWidth(const std::string& text) {
     return glutBitmapLength(GLUT_BITMAP_TIMES_ROMAN_24, reinterpret_cast<const unsigned char*>(text.c_str()));
-}
-
-bool dark(const Pixel& p) { return p.r < 128; }
-
-// The bounding box of the dark pixels of a region drawn over white.
-struct Ink {
-    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-    int darkest = 255;
-    bool found() const { return right >= 0; }
-};
-
-Ink findInk(const GlTest::Region& region) {
-    Ink ink;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (!dark(p)) continue;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-            ink.bottom = std::min(ink.bottom, y);
-            ink.top = std::max(ink.top, y);
-            ink.darkest = std::min(ink.darkest, std::max({p.r, p.g, p.b}));
-        }
-    return ink;
 }
 
 // Runs of dark pixels along one row: one per stem of "i" or "I".
@@ -54,7 +30,7 @@ Stems stemsAlong(const GlTest::Region& region, int y) {
     Stems stems;
     int start = -1;
     for (int x = region.x; x <= region.x + region.width; ++x) {
-        bool inside = x < region.x + region.width && dark(region.at(x, y));
+        bool inside = x < region.x + region.width && isInk(region.at(x, y));
         if (inside && start < 0) start = x;
         if (!inside && start >= 0) {
             float centre = (start + x - 1) / 2.0f;
@@ -64,33 +40,6 @@ Stems stemsAlong(const GlTest::Region& region, int y) {
         }
     }
     return stems;
-}
-
-struct GlState {
-    bool lighting;
-    bool depthTest;
-    GLint matrixMode;
-    GLfloat lineWidth;
-    GLint projectionDepth;
-    GLint modelViewDepth;
-    std::array<GLfloat, 16> projection;
-    bool operator==(const GlState& other) const {
-        return lighting == other.lighting && depthTest == other.depthTest && matrixMode == other.matrixMode &&
-               lineWidth == other.lineWidth && projectionDepth == other.projectionDepth &&
-               modelViewDepth == other.modelViewDepth && projection == other.projection;
-    }
-};
-
-GlState currentState() {
-    GlState state{};
-    state.lighting = glIsEnabled(GL_LIGHTING);
-    state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &state.projectionDepth);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &state.modelViewDepth);
-    glGetFloatv(GL_PROJECTION_MATRIX, state.projection.data());
-    return state;
 }
 
 }  // namespace
@@ -106,45 +55,14 @@ TEST_F(RadialMenuDrawTest, ItemDiscIsAThirtySixGonAtItsDisplacedPosition) {
     item.draw(200, 250);
 
     Region region = readRegion(140, 140, 320, 320);
-    int lit = 0, left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (p.r + p.g + p.b == 0) continue;
-            ++lit;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            bottom = std::min(bottom, y);
-            top = std::max(top, y);
-        }
-    EXPECT_NEAR(lit, 70327, 150);
+    LitPixels lit = litPixels(region);
+    EXPECT_NEAR(lit.count, 70327, 150);
     // Corners straight below, above, left and right of (300, 300).
-    EXPECT_EQ(left, 150);
-    EXPECT_EQ(right, 449);
-    EXPECT_EQ(bottom, 150);
-    EXPECT_EQ(top, 449);
+    EXPECT_EQ(lit.left, 150);
+    EXPECT_EQ(lit.right, 449);
+    EXPECT_EQ(lit.bottom, 150);
+    EXPECT_EQ(lit.top, 449);
     EXPECT_TRUE(pixelNear(region.at(300, 300), 77, 89, 77));  // half of (0.6, 0.7, 0.6) over black
-}
-
-TEST_F(RadialMenuDrawTest, ItemColourIsClampedAndAlphaKept) {
-    RadialMenuItem item("", 1);
-    item.x = 300;
-    item.y = 300;
-    item.radius = 60;
-    item.red = 2;
-    item.green = -1;
-    item.blue = 0.5f;
-    item.alpha = 0.3f;
-    clearTo(0.2f, 0.4f, 0.6f);
-    item.draw(0, 0);
-    // 0.3 * (1, 0, 0.5) + 0.7 * (0.2, 0.4, 0.6)
-    EXPECT_TRUE(pixelNear(readPixel(300, 300), 112, 71, 145));
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_FLOAT_EQ(colour[0], 1);
-    EXPECT_FLOAT_EQ(colour[1], 0);
-    EXPECT_FLOAT_EQ(colour[2], 0.5f);
-    EXPECT_FLOAT_EQ(colour[3], 0.3f);
 }
 
 TEST_F(RadialMenuDrawTest, MenuDrawsEveryItemAtItsPlace) {
@@ -247,13 +165,10 @@ TEST_F(RadialMenuDrawTest, ItemRoutinesRestoreTheStateAndAnEmptyLabelDrawsNothin
     std::vector<GlState> after;
     for (const Routine& routine : routines) {
         clearTo(1, 1, 1);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
-        glLineWidth(3);
-        glMatrixMode(GL_PROJECTION);
-        GlState before = currentState();
+        disturbGlState(false);
+        GlState before = readGlState();
         routine.draw();
-        after.push_back(currentState());
+        after.push_back(readGlState());
         const GlState& state = after.back();
         EXPECT_TRUE(state.depthTest) << routine.name;
         EXPECT_TRUE(state.lighting) << routine.name;

@@ -1,7 +1,6 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -21,25 +20,6 @@ struct OverlayPassTest : GlTest {
     Scene scene{&camera};
     WorldContext context{&scene, &camera};
 };
-
-// The bounding box of the dark pixels of a region drawn over white.
-struct Ink {
-    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-    bool found() const { return right >= 0; }
-};
-
-Ink findInk(const GlTest::Region& region) {
-    Ink ink;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x)
-            if (region.at(x, y).r < 128) {
-                ink.left = std::min(ink.left, x);
-                ink.right = std::max(ink.right, x);
-                ink.bottom = std::min(ink.bottom, y);
-                ink.top = std::max(ink.top, y);
-            }
-    return ink;
-}
 
 // The upper left quarter, where the message lines are.
 GlTest::Region hudArea() { return GlTest::readRegion(0, GlTest::windowHeight() - 300, 400, 300); }

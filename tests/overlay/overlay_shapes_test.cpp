@@ -3,13 +3,13 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
 #include "camera/camera.h"
+#include "gl_state.h"
 #include "gl_test.h"
+#include "menus/radial_menu.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 
@@ -20,58 +20,6 @@ struct OverlayShapesTest : GlTest {
     Scene scene{&camera};
     WorldContext context{&scene, &camera};
 };
-
-// The pixels of the region brighter than a black background.
-struct Lit {
-    int count = 0;
-    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
-};
-
-Lit litPixels(const GlTest::Region& region) {
-    Lit lit;
-    for (int y = region.y; y < region.y + region.height; ++y)
-        for (int x = region.x; x < region.x + region.width; ++x) {
-            Pixel p = region.at(x, y);
-            if (p.r + p.g + p.b == 0) continue;
-            ++lit.count;
-            lit.left = std::min(lit.left, x);
-            lit.right = std::max(lit.right, x);
-            lit.bottom = std::min(lit.bottom, y);
-            lit.top = std::max(lit.top, y);
-        }
-    return lit;
-}
-
-struct GlState {
-    bool lighting;
-    bool depthTest;
-    GLint matrixMode;
-    GLfloat lineWidth;
-    GLint projectionDepth;
-    std::array<GLfloat, 16> projection;
-};
-
-GlState currentState() {
-    GlState state{};
-    state.lighting = glIsEnabled(GL_LIGHTING);
-    state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &state.projectionDepth);
-    glGetFloatv(GL_PROJECTION_MATRIX, state.projection.data());
-    return state;
-}
-
-// Lighting off, the projection current and a wide line: what the routines must undo.
-void disturbState(bool depthTest) {
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLineWidth(3);
-    if (depthTest)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-}
 
 }  // namespace
 
@@ -174,7 +122,7 @@ TEST_F(OverlayShapesTest, HiddenDiscStaysAndReturnsAtItsListPlace) {
 TEST_F(OverlayShapesTest, DiscIsTheInscribedEighteenGon) {
     clearTo(0, 0, 0);
     drawDisc(300, 300, 75, 1, 1, 1, 1);
-    Lit lit = litPixels(readRegion(200, 200, 200, 200));
+    LitPixels lit = litPixels(readRegion(200, 200, 200, 200));
     EXPECT_NEAR(lit.count, 17315, 60);
     EXPECT_EQ(lit.bottom, 225);
     EXPECT_EQ(lit.top, 374);
@@ -203,6 +151,17 @@ TEST_F(OverlayShapesTest, ColourIsClampedAndAlphaKept) {
     const Routine routines[] = {
         {"disc", [] { drawDisc(300, 300, 50, 2, -1, 0.5f, 0.3f); }},
         {"rectangle", [] { drawRect(250, 250, 350, 350, 2, -1, 0.5f, 0.3f); }},
+        {"menu item", [] {
+             RadialMenuItem item("", 1);
+             item.x = 300;
+             item.y = 300;
+             item.radius = 60;
+             item.red = 2;
+             item.green = -1;
+             item.blue = 0.5f;
+             item.alpha = 0.3f;
+             item.draw(0, 0);
+         }},
     };
     for (const Routine& routine : routines) {
         clearTo(0.2f, 0.4f, 0.6f);
@@ -232,10 +191,10 @@ TEST_F(OverlayShapesTest, RoutinesRestoreTheStateAndLeaveDepthTestingAlone) {
     for (const Routine& routine : routines)
         for (bool depthTest : {true, false}) {
             clearTo(0, 0, 0);
-            disturbState(depthTest);
-            GlState before = currentState();
+            disturbGlState(depthTest);
+            GlState before = readGlState();
             routine.draw();
-            GlState after = currentState();
+            GlState after = readGlState();
             EXPECT_TRUE(after.lighting) << routine.name;
             EXPECT_EQ(after.matrixMode, GL_MODELVIEW) << routine.name;
             EXPECT_EQ(after.lineWidth, 1) << routine.name;
@@ -248,10 +207,10 @@ TEST_F(OverlayShapesTest, RoutinesRestoreTheStateAndLeaveDepthTestingAlone) {
 
 TEST_F(OverlayShapesTest, NegativeRadiusDiscChangesNothing) {
     clearTo(0, 0, 0);
-    disturbState(false);
-    GlState before = currentState();
+    disturbGlState(false);
+    GlState before = readGlState();
     drawDisc(300, 300, -1, 1, 1, 1, 1);
-    GlState after = currentState();
+    GlState after = readGlState();
     EXPECT_FALSE(after.lighting);
     EXPECT_EQ(after.matrixMode, GL_PROJECTION);
     EXPECT_EQ(after.lineWidth, before.lineWidth);

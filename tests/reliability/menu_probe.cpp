@@ -39,7 +39,7 @@ bool blendedOver(e2e::Rgb inside, e2e::Rgb outside) {
 
 }  // namespace
 
-RimProbe probeMenuDisc(const e2e::Image& screen, const ScreenDisc& disc) {
+RimProbe probeMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc) {
     RimProbe probe;
     for (int i = 0; i < kSamples; ++i) {
         double angle = 6.283185307179586 * i / kSamples;
@@ -55,38 +55,38 @@ RimProbe probeMenuDisc(const e2e::Image& screen, const ScreenDisc& disc) {
     return probe;
 }
 
-bool showsMenuDisc(const e2e::Image& screen, const ScreenDisc& disc) {
+bool showsMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc) {
     RimProbe probe = probeMenuDisc(screen, disc);
     return probe.pairs >= kSamples / 4 && probe.fraction() >= kShown;
 }
 
-bool lacksMenuDisc(const e2e::Image& screen, const ScreenDisc& disc) {
+bool lacksMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc) {
     RimProbe probe = probeMenuDisc(screen, disc);
     return probe.pairs < kSamples / 4 || probe.fraction() <= kAbsent;
 }
 
 // The ring alone tells the menus apart; the pointer's disc lies over the centre item.
-bool showsMenu(const e2e::Image& screen, const MenuLayout& layout) {
-    for (const ScreenDisc& disc : layout.ring)
+bool showsMenu(const e2e::Image& screen, const expected::MenuLayout& layout) {
+    for (const expected::ScreenDisc& disc : layout.ring)
         if (!showsMenuDisc(screen, disc)) return false;
     return true;
 }
 
-bool showsNoPartOf(const e2e::Image& screen, const MenuLayout& layout) {
+bool showsNoPartOf(const e2e::Image& screen, const expected::MenuLayout& layout) {
     if (layout.hasCentre && !lacksMenuDisc(screen, layout.centre)) return false;
-    for (const ScreenDisc& disc : layout.ring)
+    for (const expected::ScreenDisc& disc : layout.ring)
         if (!lacksMenuDisc(screen, disc)) return false;
     return true;
 }
 
-std::string describeProbe(const e2e::Image& screen, const MenuLayout& layout) {
+std::string describeProbe(const e2e::Image& screen, const expected::MenuLayout& layout) {
     std::string text = layout.name + " rims matching:";
-    auto add = [&](const ScreenDisc& disc) {
+    auto add = [&](const expected::ScreenDisc& disc) {
         RimProbe p = probeMenuDisc(screen, disc);
         text += " \"" + disc.label + "\" " + std::to_string(p.matching) + "/" + std::to_string(p.pairs);
     };
     if (layout.hasCentre) add(layout.centre);
-    for (const ScreenDisc& disc : layout.ring) add(disc);
+    for (const expected::ScreenDisc& disc : layout.ring) add(disc);
     return text;
 }
 

@@ -3,7 +3,7 @@
 // with what lies just outside. It looks only where a layout says a disc should be.
 #pragma once
 
-#include "menu_layout.h"
+#include "expected_menus.h"
 #include "screen.h"
 
 namespace reliability {
@@ -14,13 +14,13 @@ struct RimProbe {
     double fraction() const { return pairs ? static_cast<double>(matching) / pairs : 0.0; }
 };
 
-RimProbe probeMenuDisc(const e2e::Image& screen, const ScreenDisc& disc);
-bool showsMenuDisc(const e2e::Image& screen, const ScreenDisc& disc);  // most of its rim matches
-bool lacksMenuDisc(const e2e::Image& screen, const ScreenDisc& disc);  // hardly any of it matches
+RimProbe probeMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc);
+bool showsMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc);  // most of its rim matches
+bool lacksMenuDisc(const e2e::Image& screen, const expected::ScreenDisc& disc);  // hardly any of it matches
 
 // Every ring disc of the layout is drawn / no disc of it (centre item included) is.
-bool showsMenu(const e2e::Image& screen, const MenuLayout& layout);
-bool showsNoPartOf(const e2e::Image& screen, const MenuLayout& layout);
-std::string describeProbe(const e2e::Image& screen, const MenuLayout& layout);  // per disc, for messages
+bool showsMenu(const e2e::Image& screen, const expected::MenuLayout& layout);
+bool showsNoPartOf(const e2e::Image& screen, const expected::MenuLayout& layout);
+std::string describeProbe(const e2e::Image& screen, const expected::MenuLayout& layout);  // per disc, for messages
 
 }  // namespace reliability

@@ -20,7 +20,7 @@
 #include <map>
 #include <sstream>
 
-#include "menu_layout.h"
+#include "expected_menus.h"
 #include "menu_probe.h"
 #include "screen_watch.h"
 #include "soak_script.h"
@@ -73,7 +73,7 @@ struct Soak : OrrelanWorldTest {
     int seconds = std::max(1, environmentNumber("ORRELAN_SOAK_SECONDS", kDefaultSeconds));
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::vector<std::string> events;
-    std::vector<ScreenDisc> exitItems;  // "Exit" discs of general menus that may be open
+    std::vector<expected::ScreenDisc> exitItems;  // "Exit" discs of general menus that may be open
     std::map<std::string, int> tally;
     bool steering = false;  // m toggles the camera's turn toward the pointer
     int xEvents = 0;        // pointer moves, button and key presses and releases sent
@@ -150,7 +150,7 @@ struct Soak : OrrelanWorldTest {
     SoakPoint awayFromExit(SoakPoint p) {
         for (int round = 0; round < 4; ++round) {
             bool moved = false;
-            for (const ScreenDisc& exit : exitItems) {
+            for (const expected::ScreenDisc& exit : exitItems) {
                 double dx = p.x - exit.x, dy = p.y - exit.y;
                 double distance = std::hypot(dx, dy);
                 double keep = exit.radius + kExitMargin;
@@ -190,10 +190,10 @@ struct Soak : OrrelanWorldTest {
     // next frame draws it. Which one opened, if any, is read from the screen; the press that
     // follows an opened menu is then aimed at one of its ring items (or elsewhere, or left out).
     void followMenu(SoakPoint at, const SoakAction& action) {
-        MenuLayout general = generalMenuAt(at.x, at.y, screenWidth(), screenHeight());
-        MenuLayout collection = collectionMenuAt(at.x, at.y, screenWidth(), screenHeight());
+        expected::MenuLayout general = expected::generalMenuAt(at.x, at.y, screenWidth(), screenHeight());
+        expected::MenuLayout collection = expected::collectionMenuAt(at.x, at.y, screenWidth(), screenHeight());
         exitItems.push_back(general.centre);
-        const MenuLayout* seen = nullptr;
+        const expected::MenuLayout* seen = nullptr;
         Image last;
         watchScreen(
             *this,
@@ -222,7 +222,7 @@ struct Soak : OrrelanWorldTest {
             return;
         }
         if (action.followUp == MenuFollowUp::RingItem) {
-            const ScreenDisc& item =
+            const expected::ScreenDisc& item =
                 seen == &general ? general.ring[action.generalItem] : collection.ring[action.collectionItem];
             press = {item.x, item.y};
             ++tally["item \"" + item.label + "\""];

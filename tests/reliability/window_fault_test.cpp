@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "menu_layout.h"
+#include "expected_menus.h"
 #include "menu_probe.h"
 #include "screen_watch.h"
 #include "start_view.h"
@@ -207,7 +207,7 @@ TEST_F(EdgeMenus, NearEveryEdgeAndCornerTheMenuStaysOnScreenAndEachItemWorks) {
     Rect ground{200, h / 2 + 80, w - 200, h / 2 - 160};  // clear of the texts at the lower left
 
     for (const auto& place : places) {
-        MenuLayout menu = generalMenuAt(place.first, place.second, w, h);
+        expected::MenuLayout menu = expected::generalMenuAt(place.first, place.second, w, h);
         input.moveTo(place.first, place.second);
         Image before = steadyCapture();
         for (size_t item = 0; item < menu.ring.size(); ++item) {
@@ -218,8 +218,9 @@ TEST_F(EdgeMenus, NearEveryEdgeAndCornerTheMenuStaysOnScreenAndEachItemWorks) {
             Image shown;
             ASSERT_TRUE(watchScreen(*this, [&](const Image& now) { return showsMenu(now, menu); }, kLongWait, &shown))
                 << "no menu drawn as " << menu.describe() << "\n" << describeProbe(shown, menu);
-            EXPECT_TRUE(liesOnScreen(menu.centre, w, h)) << menu.describe();
-            for (const ScreenDisc& disc : menu.ring) EXPECT_TRUE(liesOnScreen(disc, w, h)) << menu.describe();
+            EXPECT_TRUE(expected::liesOnScreen(menu.centre, w, h)) << menu.describe();
+            for (const expected::ScreenDisc& disc : menu.ring)
+                EXPECT_TRUE(expected::liesOnScreen(disc, w, h)) << menu.describe();
 
             input.click(menu.ring[item].x, menu.ring[item].y, LeftButton);
             Image closed;

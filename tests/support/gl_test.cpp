@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/light_rig.h"
@@ -77,6 +78,38 @@ void GlTest::clearTo(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+LitPixels litPixels(const GlTest::Region& region) {
+    LitPixels lit;
+    for (int y = region.y; y < region.y + region.height; ++y)
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            Pixel p = region.at(x, y);
+            if (p.r + p.g + p.b == 0) continue;
+            ++lit.count;
+            lit.left = std::min(lit.left, x);
+            lit.right = std::max(lit.right, x);
+            lit.bottom = std::min(lit.bottom, y);
+            lit.top = std::max(lit.top, y);
+        }
+    return lit;
+}
+
+bool isInk(const Pixel& p) { return p.r < 128; }
+
+Ink findInk(const GlTest::Region& region) {
+    Ink ink;
+    for (int y = region.y; y < region.y + region.height; ++y)
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            Pixel p = region.at(x, y);
+            if (!isInk(p)) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.bottom = std::min(ink.bottom, y);
+            ink.top = std::max(ink.top, y);
+            ink.darkest = std::min(ink.darkest, std::max({p.r, p.g, p.b}));
+        }
+    return ink;
 }
 
 ::testing::AssertionResult pixelNear(const Pixel& actual, int r, int g, int b, int tolerance) {

@@ -1,0 +1,107 @@
+#include "expected_menus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace expected {
+
+namespace {
+
+// Both menus have at most four ring items, few enough for the first ring radius and the full
+// item size: the items' inner edges then just touch the centre item.
+constexpr float kRingRadius = 230;
+constexpr float kRingItemRadius = 150;
+constexpr float kCentreItemRadius = 80;
+constexpr double kFullTurn = 6.2831852;
+
+// An item's centre relative to the menu centre, y up.
+struct Offset {
+    float x, y;
+};
+
+// Item 0 straight up, the others clockwise at equal angles. The angle and both of its sines are
+// single precision, and each coordinate is truncated toward zero to a whole pixel.
+std::vector<Offset> ringOffsets(size_t count) {
+    std::vector<Offset> offsets;
+    const float step = static_cast<float>(kFullTurn / count);
+    float angle = 0;
+    for (size_t i = 0; i < count; ++i, angle += step) {
+        float across = static_cast<float>(std::sin(angle));
+        float up = static_cast<float>(std::cos(angle));
+        offsets.push_back({std::trunc(kRingRadius * across), std::trunc(kRingRadius * up)});
+    }
+    return offsets;
+}
+
+// The shift along one axis that brings the ring's items, `reach` beyond their centres, inside
+// [0, limit]: the far edge is tried first, so a ring too big for the screen meets its far edge.
+float fitShift(float centre, float lowest, float highest, float reach, float limit) {
+    if (limit < centre + highest + reach) return limit - (centre + highest + reach);
+    if (centre + lowest - reach < 0) return -(centre + lowest - reach);
+    return 0;
+}
+
+MenuLayout layOut(const std::string& name, const char* centreLabel, const std::vector<std::string>& labels, int x,
+                  int y, int width, int height) {
+    std::vector<Offset> offsets = ringOffsets(labels.size());
+    float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
+    for (const Offset& o : offsets) {
+        minX = std::min(minX, o.x);
+        maxX = std::max(maxX, o.x);
+        minY = std::min(minY, o.y);
+        maxY = std::max(maxY, o.y);
+    }
+    // The menu's centre in GL window pixels (rows from the bottom), then shifted to fit.
+    const float centreX = static_cast<float>(x);
+    const float centreY = static_cast<float>(height - y);
+    float shiftX = 0, shiftY = 0;
+    if (!offsets.empty()) {
+        shiftX = fitShift(centreX, minX, maxX, kRingItemRadius, static_cast<float>(width));
+        shiftY = fitShift(centreY, minY, maxY, kRingItemRadius, static_cast<float>(height));
+    }
+    auto onScreen = [&](float glX, float glY, float radius, const std::string& label) {
+        return ScreenDisc{static_cast<int>(glX), height - static_cast<int>(glY), static_cast<int>(radius), label};
+    };
+
+    MenuLayout layout;
+    layout.name = name;
+    if (centreLabel) {
+        layout.hasCentre = true;
+        layout.centre = onScreen(centreX + shiftX, std::trunc(centreY) + shiftY, kCentreItemRadius, centreLabel);
+    }
+    for (size_t i = 0; i < offsets.size(); ++i)
+        layout.ring.push_back(onScreen(std::trunc(centreX + shiftX) + offsets[i].x,
+                                       std::trunc(centreY + shiftY) + offsets[i].y, kRingItemRadius, labels[i]));
+    return layout;
+}
+
+std::string describeDisc(const ScreenDisc& d) {
+    return "\"" + d.label + "\" at (" + std::to_string(d.x) + "," + std::to_string(d.y) + ") r" +
+           std::to_string(d.radius);
+}
+
+}  // namespace
+
+std::string MenuLayout::describe() const {
+    std::string text = name + ":";
+    if (hasCentre) text += " centre " + describeDisc(centre) + ";";
+    for (const ScreenDisc& d : ring) text += " " + describeDisc(d) + ";";
+    return text;
+}
+
+MenuLayout generalMenuAt(int x, int y, int width, int height) {
+    return layOut("general menu", "Exit",
+                  {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection"}, x, y, width, height);
+}
+
+MenuLayout collectionMenuAt(int x, int y, int width, int height) {
+    return layOut("collection menu", nullptr, {"Add Child", "Add 20 Children", "Sort in Grid", "Sort in Spiral"}, x,
+                  y, width, height);
+}
+
+bool liesOnScreen(const ScreenDisc& disc, int width, int height) {
+    return disc.x - disc.radius >= 0 && disc.x + disc.radius <= width && disc.y - disc.radius >= 0 &&
+           disc.y + disc.radius <= height;
+}
+
+}  // namespace expected

@@ -7,6 +7,7 @@
 
 #include "app/callbacks.h"
 #include "app/frame_window_size.h"
+#include "app/full_screen.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
@@ -41,7 +42,7 @@ void WorldApp::startUp() {
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
     glutInitWindowPosition(windowX, windowY);
-    glutInitWindowSize(screenWidth, screenHeight);
+    glutInitWindowSize(screenWidth, heightBeforeFullScreen(screenHeight));
     glutCreateWindow("Orrelan World");
     initGraphics();
 

@@ -1,0 +1,3 @@
+#include "app/full_screen.h"
+
+int heightBeforeFullScreen(int screenHeight) { return screenHeight > 1 ? screenHeight - 1 : screenHeight; }

@@ -49,8 +49,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Openbox runs as it always has. Any other manager gets a home of its own, so
-# that no one's own configuration decides how it behaves; i3 gets a bare
+# Openbox runs as it always has. Any other manager gets a home (and run-time
+# folder) of its own, so that no one's own configuration decides how it behaves
+# and nothing it leaves outlives it; i3 gets a bare
 # configuration, since without one it opens a first-run wizard.
 start_wm() {
   if [ "$wm" = openbox ]; then
@@ -61,7 +62,8 @@ start_wm() {
   printf '# No bar, no wizard, nothing started.\nfont pango:monospace 8\n' >"$wm_home/i3.config"
   local command=("$wm")
   [ "$wm" = i3 ] && command=(i3 -c "$wm_home/i3.config")
-  "${clean_env[@]}" HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/.config" "${command[@]}" >/dev/null 2>&1 &
+  "${clean_env[@]}" HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/.config" XDG_RUNTIME_DIR="$wm_home" \
+    "${command[@]}" >/dev/null 2>&1 &
 }
 
 if [ -n "$wm" ]; then

@@ -87,7 +87,9 @@ struct ManagerCommand {
 // How to start `manager` with `home` as its home (unused for openbox). The others read their
 // configuration from the home they are given and fall back to Debian's system-wide one.
 ManagerCommand managerCommand(WindowManager manager, const std::string& home) {
-    std::vector<std::string> privateHome = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+    // Its run-time files too (i3's socket): they would outlive the manager anywhere else.
+    std::vector<std::string> privateHome = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                            "XDG_RUNTIME_DIR=" + home};
     switch (manager) {
         case WindowManager::Openbox: return {{"openbox", "--sm-disable"}, {}};
         case WindowManager::Fluxbox: return {{"fluxbox"}, privateHome};

@@ -41,8 +41,17 @@ export DISPLAY=":$number"
 
 wm_pid=""
 wm_home=""
+# A manager that does not end on SIGTERM (fluxbox can hang in its handler) is
+# killed after a second.
+stop_wm() {
+  kill "$wm_pid" 2>/dev/null || return
+  (sleep 1; kill -KILL "$wm_pid" 2>/dev/null) &
+  local killer=$!
+  wait "$wm_pid" 2>/dev/null
+  kill "$killer" 2>/dev/null
+}
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && stop_wm
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$wm_home" ] && rm -rf "$wm_home"
 }

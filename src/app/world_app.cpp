@@ -42,13 +42,13 @@ void WorldApp::startUp() {
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
     glutInitWindowPosition(windowX, windowY);
-    glutInitWindowSize(screenWidth, heightBeforeFullScreen(screenHeight));
+    glutInitWindowSize(screenWidth, screenHeight);
     glutCreateWindow("Orrelan World");
     initGraphics();
 
     createObjects();
     lights->apply();
-    glutFullScreen();
+    requestFullScreen(screenWidth, screenHeight);
 
     theController = controller;
     timerIntervalMs = 16;

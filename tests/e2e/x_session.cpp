@@ -200,7 +200,8 @@ void XSession::stop() {
         XCloseDisplay(display);
         display = nullptr;
     }
-    windowManager.stop();
+    // Its way out does not matter, and fluxbox can hang in its own SIGTERM handler.
+    windowManager.stop(std::chrono::seconds(1));
     server.stop();
     if (!managerHome.empty()) {
         std::error_code ignored;

@@ -9,8 +9,8 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox x11-utils libx11-dev libxtst-dev
   fluxbox icewm i3-wm jwm awesome twm
+  xvfb xauth openbox x11-utils libx11-dev libxtst-dev
 )
 
 missing=()

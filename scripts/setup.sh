@@ -9,6 +9,7 @@ packages=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  fluxbox icewm i3-wm jwm awesome twm
   xvfb xauth openbox x11-utils libx11-dev libxtst-dev
   dpkg-dev scdoc man-db lintian appstream desktop-file-utils
 )

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb display with the openbox window manager
-# (full screen is only real under a window manager), then stops both.
-#   with-display.sh [--size WxH] [--no-wm] -- command [args...]
+# Runs a command on a private Xvfb display with a window manager, openbox unless
+# --wm names another (full screen is only real under a window manager), then
+# stops both.
+#   with-display.sh [--size WxH] [--wm openbox|fluxbox|icewm|i3|jwm|awesome|twm | --no-wm] -- command [args...]
 set -uo pipefail
 
+usage="usage: $0 [--size WxH] [--wm NAME | --no-wm] -- command [args...]"
 size=1024x768
-wm=1
+wm=openbox
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
-    --no-wm) wm=0; shift ;;
+    --wm) wm=$2; shift 2 ;;
+    --no-wm) wm=""; shift ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--size WxH] [--no-wm] -- command [args...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "$usage" >&2; exit 2; }
+case "$wm" in
+  ""|openbox|fluxbox|icewm|i3|jwm|awesome|twm) ;;
+  *) echo "with-display: unknown window manager '$wm'" >&2; echo "$usage" >&2; exit 2 ;;
+esac
 
 # The display servers must not carry the sanitizer set-up meant for our binaries.
 clean_env=(env -u LD_PRELOAD -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS)
@@ -33,21 +40,54 @@ fi
 export DISPLAY=":$number"
 
 wm_pid=""
+wm_home=""
+# A manager that does not end on SIGTERM (fluxbox can hang in its handler) is
+# killed after a second.
+stop_wm() {
+  kill "$wm_pid" 2>/dev/null || return
+  (sleep 1; kill -KILL "$wm_pid" 2>/dev/null) &
+  local killer=$!
+  wait "$wm_pid" 2>/dev/null
+  kill "$killer" 2>/dev/null
+}
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && stop_wm
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$wm_home" ] && rm -rf "$wm_home"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if [ "$wm" = 1 ]; then
-  "${clean_env[@]}" openbox >/dev/null 2>&1 &
+# Openbox runs as it always has. Any other manager gets a home (and run-time
+# folder) of its own, so that no one's own configuration decides how it behaves
+# and nothing it leaves outlives it; i3 gets a bare
+# configuration, since without one it opens a first-run wizard.
+start_wm() {
+  if [ "$wm" = openbox ]; then
+    "${clean_env[@]}" openbox >/dev/null 2>&1 &
+    return
+  fi
+  wm_home=$(mktemp -d)
+  printf '# No bar, no wizard, nothing started.\nfont pango:monospace 8\n' >"$wm_home/i3.config"
+  local command=("$wm")
+  [ "$wm" = i3 ] && command=(i3 -c "$wm_home/i3.config")
+  "${clean_env[@]}" HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/.config" XDG_RUNTIME_DIR="$wm_home" \
+    "${command[@]}" >/dev/null 2>&1 &
+}
+
+if [ -n "$wm" ]; then
+  start_wm
   wm_pid=$!
-  # Wait until the window manager has taken the screen.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  # Wait until the window manager has taken the screen; twm announces nothing,
+  # so give it a second.
+  if [ "$wm" = twm ]; then
+    sleep 1
+  else
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  fi
 fi
 
 "$@"

@@ -9,6 +9,7 @@
 
 #include "app/callbacks.h"
 #include "app/frame_window_size.h"
+#include "app/full_screen.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
@@ -57,7 +58,7 @@ void WorldApp::startUp() {
 
     createObjects();
     lights->apply();
-    glutFullScreen();
+    requestFullScreen(screenWidth, screenHeight);
 
     theController = controller;
     timerIntervalMs = 16;

@@ -116,3 +116,31 @@ TEST_F(StartUp, WithAnEmptyRunFolderReportsEachMissingFileInLoadOrderAndStillSta
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_EQ(report.out, reportsForAnEmptyRunFolder());
 }
+
+// The same start under each window manager people use: the picture must cover the screen from
+// (0, 0), with nothing of the manager's over it, and the pointer must land where it is drawn.
+struct StartUpUnder : WorldScenario, ::testing::WithParamInterface<WindowManager> {
+    StartUpUnder() { x.manager = GetParam(); }
+};
+
+TEST_P(StartUpUnder, TheManagerShowsTheWindowFullScreenAtTheOriginAndTheMenuOpensWhereClicked) {
+    ASSERT_TRUE(launchFullScreen(RunFolder::Empty));
+    ASSERT_TRUE(waitForScene(&shown)) << "the world never replaced the loading screen";
+    parkPointer();
+    // The top rows are sky (a title bar or panel there would not be); the bottom line is the count.
+    Rect topRows{0, 0, screenWidth() - 100, 30};
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return isFlat(screen, topRows, 2) && isNear(meanColour(screen, topRows), {237, 237, 237}, 3);
+    })) << "top rows " << meanColour(shown, topRows).describe();
+    EXPECT_TRUE(waitForObjectCount(101)) << seen();
+
+    EXPECT_TRUE(openGeneralMenu(420, 381)) << "a right click opened no general menu";
+    input.tapKey(XK_Escape);
+    ExitReport report = waitForExit();
+    EXPECT_TRUE(report.exitedWith(0)) << report.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUpUnder,
+                         ::testing::Values(WindowManager::Openbox, WindowManager::Fluxbox, WindowManager::IceWm,
+                                           WindowManager::I3, WindowManager::Jwm, WindowManager::Awesome),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) { return describe(info.param); });

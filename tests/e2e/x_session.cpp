@@ -4,8 +4,12 @@
 
 #include <X11/Xatom.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -62,7 +66,70 @@ bool windowManagerIsRunning(Display* display) {
     return wmWindow != None && windowProperty(display, wmWindow, check) == wmWindow;
 }
 
+// Only a window manager selects the redirection of the root's children (one client at most may):
+// once it has, a window mapped from now on is managed. Some set the check property earlier.
+bool rootIsRedirected(Display* display) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// Without a configuration of its own, i3 opens a first-run wizard; this one has no bar either.
+const char* const kI3Configuration =
+    "# A bare manager for one full-screen client: no bar, no wizard, nothing started.\n"
+    "font pango:monospace 8\n";
+
+struct ManagerCommand {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;  // beyond DISPLAY
+};
+
+// How to start `manager` with `home` as its home (unused for openbox). The others read their
+// configuration from the home they are given and fall back to Debian's system-wide one.
+ManagerCommand managerCommand(WindowManager manager, const std::string& home) {
+    // Its run-time files too (i3's socket): they would outlive the manager anywhere else.
+    std::vector<std::string> privateHome = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                            "XDG_RUNTIME_DIR=" + home};
+    switch (manager) {
+        case WindowManager::Openbox: return {{"openbox", "--sm-disable"}, {}};
+        case WindowManager::Fluxbox: return {{"fluxbox"}, privateHome};
+        case WindowManager::IceWm: return {{"icewm"}, privateHome};
+        case WindowManager::I3: return {{"i3", "-c", home + "/i3.config"}, privateHome};
+        case WindowManager::Jwm: return {{"jwm"}, privateHome};
+        case WindowManager::Awesome: return {{"awesome"}, privateHome};
+    }
+    return {};
+}
+
+std::string makePrivateHome() {
+    char pattern[] = "/tmp/orrelan-wm-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error(std::string("mkdtemp failed: ") + strerror(errno));
+    std::ofstream(std::string(pattern) + "/i3.config") << kI3Configuration;
+    return pattern;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
+
+std::string describe(WindowManager manager) {
+    switch (manager) {
+        case WindowManager::Openbox: return "openbox";
+        case WindowManager::Fluxbox: return "fluxbox";
+        case WindowManager::IceWm: return "icewm";
+        case WindowManager::I3: return "i3";
+        case WindowManager::Jwm: return "jwm";
+        case WindowManager::Awesome: return "awesome";
+    }
+    return "unknown";
+}
+
+void PrintTo(WindowManager manager, std::ostream* out) { *out << describe(manager); }
 
 XSession::~XSession() { stop(); }
 
@@ -105,17 +172,26 @@ void XSession::start(int screenWidth, int screenHeight) {
         throw std::runtime_error("could not connect to Xvfb on " + displayName);
     }
 
+    if (manager != WindowManager::Openbox) managerHome = makePrivateHome();
+    ManagerCommand command = managerCommand(manager, managerHome);
     SpawnOptions wmOptions;
-    wmOptions.setEnvironment = {"DISPLAY=" + displayName};
+    wmOptions.setEnvironment = command.environment;
+    wmOptions.setEnvironment.push_back("DISPLAY=" + displayName);
     wmOptions.removeEnvironment = {"LD_PRELOAD", "SESSION_MANAGER"};
-    windowManager.start({"openbox", "--sm-disable"}, wmOptions);
-    bool running = waitUntil([&] { return windowManagerIsRunning(display) || !windowManager.running(); },
-                             std::chrono::seconds(60), std::chrono::milliseconds(50)) &&
+    if (!managerHome.empty()) wmOptions.stderrPath = managerHome + "/manager.log";
+    windowManager.start(command.argv, wmOptions);
+    bool running = waitUntil(
+                       [&] {
+                           return (windowManagerIsRunning(display) && rootIsRedirected(display)) ||
+                                  !windowManager.running();
+                       },
+                       std::chrono::seconds(60), std::chrono::milliseconds(50)) &&
                    windowManager.running();
     if (!running) {
         std::string why = windowManager.status.describe();
+        if (!managerHome.empty()) why += "; its output:\n" + fileText(managerHome + "/manager.log");
         stop();
-        throw std::runtime_error("openbox did not start on " + displayName + " (" + why + ")");
+        throw std::runtime_error(describe(manager) + " did not start on " + displayName + " (" + why + ")");
     }
 }
 
@@ -124,8 +200,14 @@ void XSession::stop() {
         XCloseDisplay(display);
         display = nullptr;
     }
-    windowManager.stop();
+    // Its way out does not matter, and fluxbox can hang in its own SIGTERM handler.
+    windowManager.stop(std::chrono::seconds(1));
     server.stop();
+    if (!managerHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(managerHome, ignored);
+        managerHome.clear();
+    }
 }
 
 }  // namespace e2e

@@ -81,6 +81,8 @@ void InteractionController::keyPressed(unsigned char key) {
 
     switch (key) {
         case kEscape:
+            // X hands Ctrl+3 and Ctrl+[ over as the Escape code; only Escape itself ends the world.
+            if (glutGetModifiers() & GLUT_ACTIVE_CTRL) break;
             std::exit(0);
         case '[':
             shrinkHeld = true;

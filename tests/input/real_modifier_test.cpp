@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace {
 
 InteractionController* fed = nullptr;
 int events = 0;
+unsigned char lastKey = 0;
+bool exitIsAFailure = false;  // set while a key must not end the process
 
 void ignoreFrame() {}
 void ignoreReshape(int, int) {}
@@ -31,6 +34,7 @@ void onMouse(int button, int state, int x, int y) {
 
 void onKeyboard(unsigned char key, int, int) {
     ++events;
+    lastKey = key;
     fed->keyPressed(key);
 }
 
@@ -175,4 +179,18 @@ TEST_F(RealModifierTest, OnlyCtrlAloneStartsADragAndOnlyAltAloneStoresABookmark)
                 });
         }
     }
+}
+
+// Ctrl+3 reaches the keyboard callback with the Escape code on X keymaps; it
+// must not end the world. Escape with exit(0) would pass unseen, so an exit
+// during the press is turned into a failing status.
+TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
+    std::atexit([] {
+        if (exitIsAFailure) std::_Exit(3);
+    });
+    exitIsAFailure = true;
+    withHeld(
+        {XK_Control_L}, [&](bool down) { keyboard.key(XK_3, down); },
+        [&] { EXPECT_EQ(lastKey, 27) << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
+    exitIsAFailure = false;
 }

@@ -131,18 +131,10 @@ void placeInView(WorldObject& document, const Camera& camera, unsigned index, fl
     document.targetZ = document.z;
 }
 
-namespace {
-
-void loadingPassColours(WorldObject& document) {
-    for (int i = 0; i < 3; ++i) document.baseColor[i] = document.tintColor[i] = 0.9f;
-}
-
-}  // namespace
-
 WorldObject* newDocumentWithTexture(Camera* camera, GLuint texture, bool ownsTexture) {
     WorldObject* document = new WorldObject();
     document->initDocument(0, 10, 0, camera, texture, ownsTexture);
-    loadingPassColours(*document);
+    document->setBaseColor(0.9f, 0.9f, 0.9f);  // as the loading pass colours its documents
     return document;
 }
 

@@ -1,5 +1,8 @@
-// The GLUT callbacks and the only process-wide state: the application and the
+// The GLUT callbacks and the process-wide state: the application and the
 // controller they reach. Each callback hands the call on in a line or two.
+// The one other piece of process-wide state is the frame's reading of the
+// window size, private to src/window/window_size.cpp: each size query is an X
+// round trip, and every part of a frame must see the one size it began with.
 #pragma once
 
 struct InteractionController;

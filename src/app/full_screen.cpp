@@ -2,6 +2,8 @@
 
 #include <GL/freeglut.h>
 
+#include "window/window_size.h"
+
 namespace {
 
 const int kWatchIntervalMs = 100;
@@ -19,7 +21,8 @@ struct FullScreenWatch {
 FullScreenWatch watch;
 
 bool hasScreenSize() {
-    return glutGet(GLUT_WINDOW_WIDTH) == watch.screenWidth && glutGet(GLUT_WINDOW_HEIGHT) == watch.screenHeight;
+    WindowSize now = windowSizeNow();
+    return now.width == watch.screenWidth && now.height == watch.screenHeight;
 }
 
 bool coversScreen() { return hasScreenSize() && glutGet(GLUT_WINDOW_X) == 0 && glutGet(GLUT_WINDOW_Y) == 0; }

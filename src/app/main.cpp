@@ -3,14 +3,16 @@
 
 #include "app/callbacks.h"
 #include "app/world_app.h"
+#include "window/window_size.h"
 
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
     theApp = new WorldApp();
     theApp->windowX = 50;
     theApp->windowY = 50;
-    theApp->screenWidth = glutGet(GLUT_SCREEN_WIDTH);
-    theApp->screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+    WindowSize screen = screenSize();
+    theApp->screenWidth = screen.width;
+    theApp->screenHeight = screen.height;
     theApp->run();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/window_pixels.h"
+#include "window/window_pixels.h"
 
 void drawScreenText(float x, float y, std::string text) {
     glDisable(GL_DEPTH_TEST);

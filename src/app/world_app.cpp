@@ -8,7 +8,6 @@
 #include <chrono>
 
 #include "app/callbacks.h"
-#include "app/frame_window_size.h"
 #include "app/full_screen.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
@@ -17,6 +16,7 @@
 #include "input/interaction_controller.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void WorldApp::reshape(int width, int height) {
 }
 
 void WorldApp::renderFrame() {
-    FrameWindowSize windowSize;
+    FrameSizeReading reading;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {

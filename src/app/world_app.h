@@ -19,7 +19,7 @@ struct WorldApp {
     Scene* scene = nullptr;
     InteractionController* controller = nullptr;
     WorldContext* context = nullptr;
-    int screenWidth = 0;   // glutGet(GLUT_SCREEN_WIDTH) at start, never updated
+    int screenWidth = 0;   // screenSize() at start, never updated
     int screenHeight = 0;
     int windowX = 50;      // initial window position, before full screen
     int windowY = 50;

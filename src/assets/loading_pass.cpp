@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "app/frame_window_size.h"
 #include "app/screen_text.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 const char* const kDocumentImage = "images/doc2.jpg";
 const char* const kLoadingCaption = "Loading Objects and Textures...";
@@ -20,10 +20,6 @@ namespace {
 const int kDocumentCount = 100;
 const double kProgressStep = 1.0 / 101;  // one step for the model, one per document
 
-void setColours(WorldObject& object, float grey) {
-    for (int i = 0; i < 3; ++i) object.baseColor[i] = object.tintColor[i] = grey;
-}
-
 // A long row of documents, stepping back by 5 after every tenth, their
 // heights wavering between 8 and 12.
 WorldObject* createStartDocument(int i, Camera* camera, TextureLoad load) {
@@ -32,7 +28,7 @@ WorldObject* createStartDocument(int i, Camera* camera, TextureLoad load) {
     float height = static_cast<float>(10 + 2 * std::sin(i));
     document->initDocument(static_cast<float>(10 + 8 * i), height, static_cast<float>(5 * (i / 10)), camera, texture,
                            true);
-    setColours(*document, 0.9f);
+    document->setBaseColor(0.9f, 0.9f, 0.9f);
     return document;
 }
 
@@ -54,7 +50,7 @@ void runLoadingPass(Scene& scene, TextureLoad load) {
 
     WorldObject* model = new WorldObject();
     model->initModel(100, 0.1f, -100, scene.camera);
-    setColours(*model, 0.5f);
+    model->setBaseColor(0.5f, 0.5f, 0.5f);
     scene.objects.push_back(model);
 
     float progress = static_cast<float>(kProgressStep);
@@ -71,8 +67,8 @@ void runLoadingPass(Scene& scene, TextureLoad load) {
 }
 
 void drawProgressScreen(std::string caption, float fraction) {
-    FrameWindowSize windowSize;  // a presented frame of its own
-    int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    FrameSizeReading reading;  // a presented frame of its own
+    int screenWidth = screenSize().width;
     int textWidth = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(caption.c_str()));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -1,11 +1,11 @@
 #include "camera/camera.h"
 
 #include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <cmath>
 
 #include "camera/angles.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -18,6 +18,18 @@ float clampAxis(float value, float low, float high) {
     if (value >= high) return high;
     if (value <= low) return low;
     return value;
+}
+
+// turn: -90 to the left, +90 to the right of the view direction.
+bool strafeSideways(Camera& camera, float distance, float turn) {
+    float savedPitch = camera.pitch;
+    camera.pitch = 0;
+    camera.yaw += turn;
+    camera.moveForward(distance);
+    camera.yaw -= turn;
+    camera.pitch = savedPitch;
+    camera.clamp();
+    return true;
 }
 
 }  // namespace
@@ -58,20 +70,9 @@ bool Camera::moveBackward(float distance) {
 
 // A strafe is always horizontal and covers the full distance, whatever the
 // pitch: +90 of yaw points to the right of the view direction.
-bool Camera::strafeLeft(float distance) { return strafeSideways(distance, -90); }
+bool Camera::strafeLeft(float distance) { return strafeSideways(*this, distance, -90); }
 
-bool Camera::strafeRight(float distance) { return strafeSideways(distance, 90); }
-
-bool Camera::strafeSideways(float distance, float turn) {
-    float savedPitch = pitch;
-    pitch = 0;
-    yaw += turn;
-    moveForward(distance);
-    yaw -= turn;
-    pitch = savedPitch;
-    clamp();
-    return true;
-}
+bool Camera::strafeRight(float distance) { return strafeSideways(*this, distance, 90); }
 
 // At a bound the new yaw is the opposite bound plus the delta, not s -+ 360.
 bool Camera::addYaw(float delta) {
@@ -94,8 +95,9 @@ bool Camera::addPitch(float delta) {
 
 bool Camera::turnTowardPointer(int pointerX, int pointerY) {
     if (std::fabs(fieldOfView) < 0.0001f) return false;
-    int w = glutGet(GLUT_WINDOW_WIDTH);
-    int h = glutGet(GLUT_WINDOW_HEIGHT);
+    WindowSize window = windowSizeNow();
+    int w = window.width;
+    int h = window.height;
     // A minimised window has no centre to turn toward.
     if (w <= 0 || h <= 0) return false;
 

@@ -25,7 +25,6 @@ struct Camera {
     bool moveBackward(float distance);
     bool strafeLeft(float distance);
     bool strafeRight(float distance);
-    bool strafeSideways(float distance, float turn);  // turn: -90 left, +90 right
     bool addYaw(float delta);
     bool addPitch(float delta);  // refused, not clamped, past +-89.8
     bool turnTowardPointer(int pointerX, int pointerY);

@@ -14,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ const float kMinScale = 0.1f;
 const float kLookDivisor = 5;    // pixels per degree: 0.2 degrees per pixel
 const float kSteeringSpeed = 0.05f;
 
-void restoreBaseColour(WorldObject& object) {
-    for (int i = 0; i < 3; ++i) object.tintColor[i] = object.baseColor[i];
-}
-
 void setScale(WorldObject& object, float scale) { object.scale = scale < kMinScale ? kMinScale : scale; }
 
 }  // namespace
@@ -34,8 +31,9 @@ void setScale(WorldObject& object, float scale) { object.scale = scale < kMinSca
 // The order matters: a selection that arrives in this tick is dragged, scaled
 // or deleted in the same tick, and takes the pick results before the menus look.
 void InteractionController::tick() {
-    windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    WindowSize window = windowSizeNow();
+    windowWidth = window.width;
+    windowHeight = window.height;
     if (keyboardMoveEnabled) moveByKeys();
     if (mouseLookEnabled) mouseLook();
     if (selectionEnabled) applySelection();
@@ -71,7 +69,7 @@ void InteractionController::mouseLook() {
 
 void InteractionController::applySelection() {
     if (!selectionPending) return;
-    for (WorldObject* object : selected) restoreBaseColour(*object);
+    for (WorldObject* object : selected) object->restoreTint();
     selected.clear();
 
     Scene* scene = context->scene;
@@ -85,9 +83,7 @@ void InteractionController::applySelection() {
     std::unordered_set<WorldObject*> seen;
     for (; result; result = scene->popPickResult()) {
         if (!seen.insert(result).second) continue;
-        result->tintColor[0] = 1;
-        result->tintColor[1] = 0;
-        result->tintColor[2] = 0;
+        result->setTint(1, 0, 0);
         selected.push_back(result);
     }
     selectionPending = false;
@@ -95,7 +91,7 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
-    int fromBottom = glutGet(GLUT_WINDOW_HEIGHT) - dragPointerY;
+    int fromBottom = windowSizeNow().height - dragPointerY;
     for (WorldObject* object : selected) {
         if (object->animating) continue;
         object->dragX = dragPointerX;

@@ -14,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ bool viewCentreOnPlane(const Camera& camera, float height, Point3& onPlane) {
 
 }  // namespace
 
-InteractionController::InteractionController(WorldContext* worldContext)
-    : context(worldContext),
-      windowWidth(glutGet(GLUT_WINDOW_WIDTH)),
-      windowHeight(glutGet(GLUT_WINDOW_HEIGHT)) {}
+InteractionController::InteractionController(WorldContext* worldContext) : context(worldContext) {
+    WindowSize window = windowSizeNow();
+    windowWidth = window.width;
+    windowHeight = window.height;
+}
 
 InteractionController::~InteractionController() {
     adoptMenu(nullptr);
@@ -67,11 +69,7 @@ InteractionController::~InteractionController() {
 }
 
 void InteractionController::setSelectedTint(float red, float green, float blue) {
-    for (WorldObject* object : selected) {
-        object->tintColor[0] = red;
-        object->tintColor[1] = green;
-        object->tintColor[2] = blue;
-    }
+    for (WorldObject* object : selected) object->setTint(red, green, blue);
 }
 
 void InteractionController::keyPressed(unsigned char key) {
@@ -174,7 +172,7 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
     if (dragEnabled) {
         if (ctrl && state == ButtonDown) {
             if (button == LeftButton) {
-                int fromBottom = glutGet(GLUT_WINDOW_HEIGHT) - y;
+                int fromBottom = windowSizeNow().height - y;
                 for (WorldObject* object : selected) {
                     if (object->animating) continue;
                     object->grabX = x;

@@ -54,7 +54,7 @@ struct InteractionController {
     int menuX = -1;                 // the last right press: centre of the next menu
     int menuY = -1;
     bool menuClickPending = false;
-    int windowWidth;                // refreshed at the start of every tick
+    int windowWidth;                // the tick's copy of windowSizeNow(), read as each tick starts
     int windowHeight;
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
     RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced

@@ -1,8 +1,8 @@
 #include "menus/radial_menu.h"
 
-#include <GL/glut.h>
-
 #include <cmath>
+
+#include "window/window_size.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int RadialMenuItem::hitTest(float pointX, float pointY, int dx, int dy) const {
 RadialMenu::RadialMenu(std::string menuName, int x, int y, RadialMenuItem* center)
     : name(std::move(menuName)), centerItem(center) {
     centerX = static_cast<float>(x);
-    centerY = static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT) - y);
+    centerY = static_cast<float>(windowSizeNow().height - y);
     ringRadius = kCenterRadius;
     if (centerItem) {
         centerItem->x = static_cast<float>(x);
@@ -89,8 +89,9 @@ void RadialMenu::placeItems() {
 // A ring wider or taller than the screen is aligned with its right or top edge.
 void RadialMenu::keepOnScreen() {
     if (items.empty()) return;
-    float screenWidth = static_cast<float>(glutGet(GLUT_SCREEN_WIDTH));
-    float screenHeight = static_cast<float>(glutGet(GLUT_SCREEN_HEIGHT));
+    WindowSize screen = screenSize();
+    float screenWidth = static_cast<float>(screen.width);
+    float screenHeight = static_cast<float>(screen.height);
     float reach = items[0]->radius;
     float maxX = -10000000, minX = 10000000, maxY = -10000000, minY = 10000000;
     for (const RadialMenuItem* item : items) {
@@ -115,7 +116,7 @@ void RadialMenu::keepOnScreen() {
 
 // The centre item wins over ring items, an earlier ring item over a later one.
 int RadialMenu::hitTest(int x, int y) const {
-    float pointY = static_cast<float>(glutGet(GLUT_SCREEN_HEIGHT) - y);
+    float pointY = static_cast<float>(screenSize().height - y);
     int shiftedX = static_cast<int>(centerX + offsetX);
     int shiftedY = static_cast<int>(centerY + offsetY);
     if (centerItem) {

@@ -2,9 +2,8 @@
 // centred on it. Reads the menu and changes nothing in it.
 #include <GL/glut.h>
 
-#include "app/window_pixels.h"
 #include "menus/radial_menu.h"
-#include "overlay/overlay_shapes.h"
+#include "window/window_pixels.h"
 
 namespace {
 

@@ -31,6 +31,3 @@ struct OverlayRect {
 // lighting on, model-view current and line width 1. Neither touches depth.
 void drawDisc(int x, int y, float radius, float red, float green, float blue, float alpha);
 void drawRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha);
-
-float clampUnit(float value);
-void drawFan(float radius, float sliceDegrees);  // filled regular polygon around the origin

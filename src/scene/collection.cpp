@@ -18,6 +18,14 @@ void glideTo(WorldObject& object, float x, float y, float z) {
     object.animating = true;
 }
 
+// The chosen layout again, after the children changed.
+void applyLayout(Collection& collection) {
+    if (collection.layout == LayoutGrid)
+        collection.layoutGrid();
+    else if (collection.layout == LayoutSpiral)
+        collection.layoutSpiral();
+}
+
 }  // namespace
 
 Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
@@ -32,7 +40,7 @@ bool Collection::addChild(WorldObject* object) { return addChildren({object}) ==
 bool Collection::removeChild(WorldObject* object) {
     if (!members.erase(object)) return false;
     children.erase(std::find(children.begin(), children.end(), object));
-    applyLayout();
+    applyLayout(*this);
     return true;
 }
 
@@ -49,7 +57,7 @@ size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
     }
     if (added == 0) return 0;
     pendingRegistration = true;
-    applyLayout();
+    applyLayout(*this);
     return added;
 }
 
@@ -62,15 +70,8 @@ size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [&](const WorldObject* child) { return !members.contains(child); }),
                    children.end());
-    applyLayout();
+    applyLayout(*this);
     return removed;
-}
-
-void Collection::applyLayout() {
-    if (layout == LayoutGrid)
-        layoutGrid();
-    else if (layout == LayoutSpiral)
-        layoutSpiral();
 }
 
 // Column by column from the smallest x, each from the bottom up, in a plane 4

@@ -36,6 +36,4 @@ struct Collection {
     void layoutGrid();
     void layoutSpiral();
     void drawLinks() const;
-
-    void applyLayout();
 };

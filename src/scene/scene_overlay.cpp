@@ -1,18 +1,18 @@
 // The scene's 2D layer: named discs and rectangles, the ten message lines,
 // the open menus, and the overlay pass that draws them over the 3D view.
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 
-#include "app/frame_window_size.h"
 #include "app/screen_text.h"
 #include "menus/radial_menu.h"
 #include "scene/scene.h"
+#include "window/window_size.h"
 
 namespace {
 
 // Window y down (as GLUT reports pointers) to y up, at the moment of the call.
-int flipY(int y) { return glutGet(GLUT_WINDOW_HEIGHT) - y; }
+int flipY(int y) { return windowSizeNow().height - y; }
 
 template <typename Shape>
 Shape* findShape(std::deque<Shape>& shapes, const std::string& name) {
@@ -95,7 +95,7 @@ bool Scene::forgetMenu(const RadialMenu* menu) {
 // a kind is drawn last, so the pointer disc lies above every other disc.
 void Scene::drawOverlay() {
     glDisable(GL_DEPTH_TEST);
-    int height = currentWindowHeight();
+    int height = drawnFrameSize().height;
     glColor3f(0, 0, 0);
     for (int i = 0; i < kHudLineCount; ++i)
         drawScreenText(10, static_cast<float>(height - 35 - 20 * i), hudLines[i]);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/frame_window_size.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ int nearestRecord(const std::vector<GLuint>& buffer, int hits) {
 }  // namespace
 
 void Scene::pick() {
-    int height = currentWindowHeight();
+    WindowSize window = drawnFrameSize();
+    int height = window.height;
     PickRegion region = pickRegion(*this, height);
 
     // Every object draws under exactly one name, so each hit record has four
@@ -70,8 +71,7 @@ void Scene::pick() {
     glPushMatrix();
     glLoadIdentity();
     gluPickMatrix(region.centreX, region.centreY, region.width, region.height, viewport);
-    int width = currentWindowWidth();
-    gluPerspective(45, height > 0 ? static_cast<double>(width) / height : 1.0, 1, 100000);
+    gluPerspective(45, height > 0 ? static_cast<double>(window.width) / height : 1.0, 1, 100000);
 
     glMatrixMode(GL_MODELVIEW);
     glInitNames();

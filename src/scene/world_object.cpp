@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/frame_window_size.h"
 #include "camera/angles.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ void WorldObject::drawShadow() const {
 void WorldObject::placeUnderPointer(float pointerX, float pointerY) {
     if (animating) return;
     dragX = static_cast<int32_t>(pointerX);
-    dragY = static_cast<int32_t>(glutGet(GLUT_WINDOW_HEIGHT) - pointerY);
+    dragY = static_cast<int32_t>(windowSizeNow().height - pointerY);
     dragRelative = false;
     dragPending = true;
 }
@@ -161,7 +161,7 @@ void WorldObject::placeUnderPointer(float pointerX, float pointerY) {
 // A point straight ahead at the plane's height gives the depth at which the
 // pointer's position is unprojected: close to the plane point under it.
 bool WorldObject::pointerGroundPoint(int sx, int sy, double& groundX, double& groundZ) const {
-    int height = currentWindowHeight();
+    int height = drawnFrameSize().height;
     if (height <= 0) return false;
     GLdouble modelView[16], projection[16];
     GLint viewport[4];
@@ -227,4 +227,19 @@ void WorldObject::stepTowardTarget() {
     x += (targetX - x) / 10;
     y += (targetY - y) / 10;
     z += (targetZ - z) / 10;
+}
+
+void WorldObject::setTint(float red, float green, float blue) {
+    tintColor[0] = red;
+    tintColor[1] = green;
+    tintColor[2] = blue;
+}
+
+void WorldObject::restoreTint() { setTint(baseColor[0], baseColor[1], baseColor[2]); }
+
+void WorldObject::setBaseColor(float red, float green, float blue) {
+    baseColor[0] = red;
+    baseColor[1] = green;
+    baseColor[2] = blue;
+    restoreTint();
 }

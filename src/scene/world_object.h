@@ -80,4 +80,10 @@ struct WorldObject {
     void readModelFile();
     void readModelStream(std::FILE* file);
     void buildModelList() const;
+
+    // The colours it is drawn in (the average of the two): selection and drags
+    // tint it, deselection brings its base colour back.
+    void setTint(float red, float green, float blue);
+    void restoreTint();                                     // the tint back to the base colour
+    void setBaseColor(float red, float green, float blue);  // shown untinted
 };

@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "menus/radial_menu.h"
+#include "overlay/fan.h"
 #include "window/window_pixels.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "overlay/fan.h"
 #include "window/window_pixels.h"
 
 void drawDisc(int x, int y, float radius, float red, float green, float blue, float alpha) {

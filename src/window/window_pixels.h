@@ -1,6 +1,5 @@
-// The shared pieces of every 2D drawing: an orthographic projection over the
-// frame's window, so that coordinates are pixels from the bottom-left corner,
-// the filled fan of discs and menu items, and the clamp of their colours.
+// The shared set-up of every 2D drawing: an orthographic projection over the
+// frame's window, so that coordinates are pixels from the bottom-left corner.
 #pragma once
 
 // Pushes the projection matrix, loads the window's orthographic projection and
@@ -9,8 +8,3 @@ void beginWindowPixels();
 
 // Line width 1, pops the projection, lighting on, model-view current.
 void endWindowPixels();
-
-float clampUnit(float value);  // into [0, 1]
-
-// A filled regular polygon around the origin, one slice per sliceDegrees.
-void drawFan(float radius, float sliceDegrees);

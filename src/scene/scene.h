@@ -79,6 +79,7 @@ struct Scene {
     // Rendering and picking.
     void render();
     void drawSkyBox();
+    void drawShadows();
     void drawGround();
     void pick();
     void drawObjectsForPicking();

@@ -1,5 +1,6 @@
-// orrelan-bench [--repetitions N] [--only GROUP]
-// GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking
+// orrelan-bench [--repetitions N] [--only GROUP] [--table FILE]
+// GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking, scale
+// FILE: where the scale group writes its figures for the plot
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
 #include <sys/utsname.h>
@@ -46,9 +47,11 @@ int main(int argc, char** argv) {
             options.repetitions = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             options.only = argv[++i];
+        else if (!std::strcmp(argv[i], "--table") && i + 1 < argc)
+            options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|picking]\n", argv[0]);
+                         "memory-cycles|picking|scale] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -58,5 +61,6 @@ int main(int argc, char** argv) {
     if (wanted("frames")) bench::benchFrames(options);
     if (options.only.empty() || options.only.rfind("memory", 0) == 0) bench::benchMemory(options);
     if (wanted("picking")) bench::benchPicking(options);
+    if (wanted("scale")) bench::benchScale(options);
     return 0;
 }

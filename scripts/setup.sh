@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox x11-utils libx11-dev libxtst-dev
+  gnuplot-nox
 )
 
 missing=()

@@ -12,6 +12,11 @@ namespace {
 // few tens of milliseconds apart are in the running program; every other one
 // is on a document.
 TEST_F(StartUpWorldTest, ClicksLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed blocks back in its quarantine, so resident
+    // memory grows with any allocation; the plain build measures it.
+    GTEST_SKIP() << "resident memory is not the program's own under the address sanitizer";
+#endif
     ASSERT_EQ(scene->objects.size(), 101u);
     auto click = [&](int index) {
         requestClick(index % 2 ? scene->objects[1 + index % 100] : nullptr);

@@ -7,6 +7,8 @@ set title "One frame (renderFrame with the swap), llvmpipe, 1024x768"
 set xlabel "documents in the world"
 set ylabel "frame time (ms, median)"
 set logscale x
+set xrange [80:3800]
+set yrange [0:*]
 set xtics (100, 300, 1000, 3000)
 set key top left
 set grid

@@ -28,7 +28,7 @@ for group in "${groups[@]}"; do
     build/bench/orrelan-latency --repetitions "$repetitions"
   elif [ "$group" = scale ]; then
     scripts/with-display.sh -- build/bench/orrelan-bench --only scale --repetitions "$repetitions" \
-      --table build/bench/frames_at_scale.dat
+      --table "$PWD/build/bench/frames_at_scale.dat"
     gnuplot -e "table='build/bench/frames_at_scale.dat'; picture='bench/frames_at_scale.png'" bench/frames_at_scale.gp
     echo "plot: bench/frames_at_scale.png"
   else

@@ -7,7 +7,6 @@
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "app/world_app.h"
-#include "camera/angles.h"
 #include "camera/camera.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
@@ -15,23 +14,6 @@
 
 namespace landed {
 
-namespace {
-
-// The quarter the shadow list held: the scene's lists now hold the whole
-// shadow, so the quarter is drawn here as it was compiled.
-void shadowQuarter() {
-    glBegin(GL_TRIANGLES);
-    glColor4f(0, 0, 0, 0.5f);
-    glVertex3f(0, 0, 0);
-    glColor4f(0, 0, 0, 0);
-    float s = sinf32(radians(45));
-    float c = cosf32(radians(45));
-    glVertex3f(2 * s * c, 0, 2 * s * s - 1);
-    glVertex3f(0, 0, -1);
-    glEnd();
-}
-
-}  // namespace
 
 void drawObject(WorldObject& object) {
     if (object.anchorPending) object.computeGrabAnchor();
@@ -52,16 +34,7 @@ void drawObject(WorldObject& object) {
         glBindTexture(GL_TEXTURE_2D, object.texture);
         glDisable(GL_LIGHTING);
         glNormal3f(0, 0, 1);
-        glBegin(GL_QUADS);
-        glTexCoord2f(1, 1);
-        glVertex3f(-0.5f, -0.5f, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(-0.5f, 0.5f, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(0.5f, 0.5f, 0);
-        glTexCoord2f(0, 1);
-        glVertex3f(0.5f, -0.5f, 0);
-        glEnd();
+        emitDocumentQuad();  // in immediate mode, as it was
         glEnable(GL_LIGHTING);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -77,7 +50,7 @@ void drawShadow(const WorldObject& object) {
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
-        shadowQuarter();
+        emitShadowQuarter();  // the quarter the shadow list held
         glPopMatrix();
     }
     glLineWidth(1);

@@ -14,7 +14,9 @@ const float kSnapDistance = 0.2f;  // a glide ends within this distance
 
 const float kHalfDiagonal = 0.70710678f;  // a document's corners from its centre, per unit of scale
 
-void shadowQuarter() {
+}  // namespace
+
+void emitShadowQuarter() {
     glBegin(GL_TRIANGLES);
     glColor4f(0, 0, 0, 0.5f);
     glVertex3f(0, 0, 0);
@@ -26,6 +28,23 @@ void shadowQuarter() {
     glEnd();
 }
 
+void emitDocumentQuad() {
+    // Seen from the camera, t = 0 runs along the top edge and s = 0 along
+    // the left: the image's first row is on top and it is not mirrored.
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(0.5f, 0.5f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0.5f, -0.5f, 0);
+    glEnd();
+}
+
+namespace {
+
 // The four quarters turned by 0, -90, -180 and -270 degrees, each in its
 // own pushed matrix, exactly as four separate calls would draw them.
 void compileShadow(GLuint list) {
@@ -33,7 +52,7 @@ void compileShadow(GLuint list) {
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
-        shadowQuarter();
+        emitShadowQuarter();
         glPopMatrix();
     }
     glEndList();
@@ -92,18 +111,7 @@ void WorldObject::compileDocumentList() const {
     glNewList(modelList, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, texture);
     glNormal3f(0, 0, 1);
-    // Seen from the camera, t = 0 runs along the top edge and s = 0 along
-    // the left: the image's first row is on top and it is not mirrored.
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 1);
-    glVertex3f(-0.5f, -0.5f, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(-0.5f, 0.5f, 0);
-    glTexCoord2f(0, 0);
-    glVertex3f(0.5f, 0.5f, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(0.5f, -0.5f, 0);
-    glEnd();
+    emitDocumentQuad();
     glEndList();
 }
 

@@ -47,6 +47,11 @@ struct DrawPass {
     void end();
 };
 
+// The vertices of a document's square, from glBegin to glEnd, and of one
+// quarter of the ground shadow: compiled into the lists, or sent as they are.
+void emitDocumentQuad();
+void emitShadowQuarter();
+
 struct WorldObject {
     float scale = 3.0f;
     float x = 0, y = 0, z = 0;     // y is the height

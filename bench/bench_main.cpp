@@ -1,6 +1,7 @@
-// orrelan-bench [--repetitions N] [--only GROUP]
+// orrelan-bench [--repetitions N] [--only GROUP] [--table FILE]
 // GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, picking, pacing,
-//        collections
+//        collections, scale
+// FILE: where the scale group writes its figures for the plot
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
 #include <sys/utsname.h>
@@ -51,9 +52,11 @@ int main(int argc, char** argv) {
             options.repetitions = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             options.only = argv[++i];
+        else if (!std::strcmp(argv[i], "--table") && i + 1 < argc)
+            options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|picking|pacing]\n", argv[0]);
+                         "memory-cycles|picking|pacing|collections|scale] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -65,5 +68,6 @@ int main(int argc, char** argv) {
     if (wanted("picking")) bench::benchPicking(options);
     if (wanted("collections")) bench::benchCollections(options);
     if (wanted("pacing")) bench::benchPacing(options);
+    if (wanted("scale")) bench::benchScale(options);
     return 0;
 }

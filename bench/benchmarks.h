@@ -10,6 +10,7 @@ struct Options {
     int repetitions = 9;
     std::string worldFolder;  // the generated run folder
     std::string only;         // one group, or all when empty
+    std::string table;        // where the scale group writes its figures for the plot
 };
 
 void benchStartUp(const Options& options);
@@ -17,5 +18,6 @@ void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
 void benchPacing(const Options& options);
+void benchScale(const Options& options);
 
 }  // namespace bench

@@ -4,7 +4,8 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking pacing latency
-#         collections
+#         collections scale
+# The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +14,11 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|pacing|latency|collections) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|pacing|latency|collections|scale) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
-[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking pacing latency collections)
+[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking pacing latency collections scale)
 
 scripts/setup.sh
 scripts/build.sh release >/dev/null
@@ -26,6 +27,11 @@ for group in "${groups[@]}"; do
   if [ "$group" = latency ]; then
     # Starts its own display with a window manager, like the end-to-end tests.
     build/bench/orrelan-latency --repetitions "$repetitions"
+  elif [ "$group" = scale ]; then
+    scripts/with-display.sh -- build/bench/orrelan-bench --only scale --repetitions "$repetitions" \
+      --table "$PWD/build/bench/frames_at_scale.dat"
+    gnuplot -e "table='build/bench/frames_at_scale.dat'; picture='bench/frames_at_scale.png'" bench/frames_at_scale.gp
+    echo "plot: bench/frames_at_scale.png"
   else
     scripts/with-display.sh -- build/bench/orrelan-bench --only "$group" --repetitions "$repetitions"
   fi

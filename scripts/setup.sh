@@ -12,6 +12,7 @@ packages=(
   fluxbox icewm i3-wm jwm awesome twm
   xvfb xauth openbox x11-utils libx11-dev libxtst-dev
   dpkg-dev scdoc man-db lintian appstream desktop-file-utils
+  gnuplot-nox
 )
 
 missing=()

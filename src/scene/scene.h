@@ -85,6 +85,7 @@ struct Scene {
     // Rendering and picking.
     void render();
     void drawSkyBox();
+    void drawShadows();
     void drawGround();
     void pick();
     void drawObjectsForPicking();

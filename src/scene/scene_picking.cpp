@@ -94,10 +94,14 @@ void Scene::pick() {
     pickRequested = false;
 }
 
+// Objects wholly outside the pick region make no hit record, so they are
+// not drawn; their glide still takes its step.
 void Scene::drawObjectsForPicking() {
+    DrawPass pass = DrawPass::beginPicking();
     for (size_t i = 0; i < objects.size(); ++i) {
         glColor3f(0, 1, 1);
         glLoadName(static_cast<GLuint>(2 * i));
-        objects[i]->draw();
+        objects[i]->drawForPicking(pass);
     }
+    pass.end();
 }

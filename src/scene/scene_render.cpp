@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
+#include "scene/view_volume.h"
 #include "scene/world_object.h"
 
 namespace {
@@ -38,10 +39,12 @@ void Scene::render() {
     if (pickRequested) pick();
     if (flightActive) stepFlight();
 
-    for (WorldObject* object : objects) object->drawShadow();
+    drawShadows();
 
     glLineWidth(3);
-    for (WorldObject* object : objects) object->draw();
+    DrawPass pass = DrawPass::begin();
+    for (WorldObject* object : objects) object->drawInPass(pass);
+    pass.end();
     glLineWidth(1);
 
     if (!groundLit) glDisable(GL_LIGHTING);
@@ -57,6 +60,21 @@ void Scene::render() {
             addObjects(collection->children);
         }
     }
+}
+
+// Every shadow is drawn without depth and unlit, so the state is set once for
+// all of them; shadows wholly out of view are left out.
+void Scene::drawShadows() {
+    ViewVolume volume = ViewVolume::current();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->shadowMayShow(volume)) objects[i]->drawShadowShape();
+        // Each shadow leaves the line width at 1 for everything after it.
+        if (i == 0) glLineWidth(1);
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void Scene::drawSkyBox() {
@@ -102,27 +120,30 @@ void Scene::drawGround() {
     glColor4f(0.93f, 0.93f, 0.93f, 1);
     glNormal3f(0, 1, 0);
 
-    float size = groundTileSize;
     float repeats = groundTileSize / groundStep;
     float alpha = groundTextured ? 0.7f : 0.5f;
-    for (int i = groundTilesX / 2 - groundTilesX; i <= groundTilesX / 2; ++i) {
-        for (int j = groundTilesZ / 2 - groundTilesZ; j <= groundTilesZ / 2; ++j) {
-            glPushMatrix();
-            glTranslatef(i * groundTileSize, 0, j * groundTileSize);
-            if (groundTextured) glBindTexture(GL_TEXTURE_2D, groundTexture);
-            glColor4f(0.93f, 0.93f, 0.93f, alpha);
+    if (groundTextured) glBindTexture(GL_TEXTURE_2D, groundTexture);
+    glColor4f(0.93f, 0.93f, 0.93f, alpha);
+    // Corners are given in the ground's own frame, so two tiles that meet
+    // share exactly the same edge: the rasteriser then covers every pixel
+    // along it once, with no translucent seam drawn twice and no crack.
+    int firstI = groundTilesX / 2 - groundTilesX, lastI = groundTilesX / 2;
+    int firstJ = groundTilesZ / 2 - groundTilesZ, lastJ = groundTilesZ / 2;
+    for (int i = firstI; i <= lastI; ++i) {
+        float x0 = i * groundTileSize, x1 = (i + 1) * groundTileSize;
+        for (int j = firstJ; j <= lastJ; ++j) {
+            float z0 = j * groundTileSize, z1 = (j + 1) * groundTileSize;
             // Front face up, toward a camera above the ground.
             glBegin(GL_QUADS);
             glTexCoord2f(0, 0);
-            glVertex3f(0, 0, 0);
+            glVertex3f(x0, 0, z0);
             glTexCoord2f(0, repeats);
-            glVertex3f(0, 0, size);
+            glVertex3f(x0, 0, z1);
             glTexCoord2f(repeats, repeats);
-            glVertex3f(size, 0, size);
+            glVertex3f(x1, 0, z1);
             glTexCoord2f(repeats, 0);
-            glVertex3f(size, 0, 0);
+            glVertex3f(x1, 0, z0);
             glEnd();
-            glPopMatrix();
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);

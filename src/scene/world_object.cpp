@@ -12,8 +12,11 @@ namespace {
 
 const float kSnapDistance = 0.2f;  // a glide ends within this distance
 
-void compileShadowQuarter(GLuint list) {
-    glNewList(list, GL_COMPILE);
+const float kHalfDiagonal = 0.70710678f;  // a document's corners from its centre, per unit of scale
+
+}  // namespace
+
+void emitShadowQuarter() {
     glBegin(GL_TRIANGLES);
     glColor4f(0, 0, 0, 0.5f);
     glVertex3f(0, 0, 0);
@@ -23,6 +26,35 @@ void compileShadowQuarter(GLuint list) {
     glVertex3f(2 * s * c, 0, 2 * s * s - 1);
     glVertex3f(0, 0, -1);
     glEnd();
+}
+
+void emitDocumentQuad() {
+    // Seen from the camera, t = 0 runs along the top edge and s = 0 along
+    // the left: the image's first row is on top and it is not mirrored.
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(0.5f, 0.5f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0.5f, -0.5f, 0);
+    glEnd();
+}
+
+namespace {
+
+// The four quarters turned by 0, -90, -180 and -270 degrees, each in its
+// own pushed matrix, exactly as four separate calls would draw them.
+void compileShadow(GLuint list) {
+    glNewList(list, GL_COMPILE);
+    for (float angle = 0; angle < 360; angle += 90) {
+        glPushMatrix();
+        glRotatef(-angle, 0, 1, 0);
+        emitShadowQuarter();
+        glPopMatrix();
+    }
     glEndList();
 }
 
@@ -60,7 +92,7 @@ void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
     ownsTexture = false;
     modelList = glGenLists(1);
     shadowList = glGenLists(1);
-    compileShadowQuarter(shadowList);
+    compileShadow(shadowList);
 }
 
 void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, GLuint image, bool ownsImage) {
@@ -69,6 +101,56 @@ void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, 
     kind = ObjectKind::Document;
     facesCamera = true;
     ownsTexture = ownsImage;
+    compileDocumentList();
+}
+
+// Immediate-mode drawing in selection mode keeps memory in the driver at
+// every pick (and one driver fails in it), so the quad lives in a list. The
+// list binds the image; lighting is left to the pass.
+void WorldObject::compileDocumentList() const {
+    glNewList(modelList, GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glNormal3f(0, 0, 1);
+    emitDocumentQuad();
+    glEndList();
+}
+
+DrawPass DrawPass::begin() {
+    DrawPass pass;
+    pass.volume = ViewVolume::current();
+    return pass;
+}
+
+DrawPass DrawPass::beginPicking() {
+    DrawPass pass = begin();
+    pass.unlit = true;
+    glDisable(GL_LIGHTING);
+    pass.lit = false;
+    return pass;
+}
+
+void DrawPass::prepareFor(ObjectKind kind) {
+    bool wantLit = kind == ObjectKind::Model && !unlit;
+    if (wantLit != lit) {
+        if (wantLit)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        lit = wantLit;
+    }
+    // No texture is bound for the model.
+    if (kind == ObjectKind::Model && textureBound) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        textureBound = false;
+    }
+}
+
+void DrawPass::end() {
+    if (!lit) glEnable(GL_LIGHTING);
+    if (textureBound) glBindTexture(GL_TEXTURE_2D, 0);
+    lit = true;
+    unlit = false;
+    textureBound = false;
 }
 
 void WorldObject::initModel(float atX, float atY, float atZ, Camera* viewer) {
@@ -90,41 +172,57 @@ float WorldObject::facingAngle() const {
     return 90 - phi;
 }
 
-void WorldObject::draw() {
+void WorldObject::runPointerUpdates() {
     if (anchorPending) computeGrabAnchor();
     if (dragPending) applyDrag();
-    if (animating) stepTowardTarget();
+}
 
+void WorldObject::draw() {
+    DrawPass pass = DrawPass::begin();
+    drawInPass(pass);
+    pass.end();
+}
+
+void WorldObject::drawInPass(DrawPass& pass) {
+    runPointerUpdates();
+    if (animating) stepTowardTarget();
+    drawBody(pass);
+}
+
+void WorldObject::drawForPicking(DrawPass& pass) {
+    if (animating) stepTowardTarget();
+    drawBody(pass);
+}
+
+// The model's extent is whatever its list holds, so it is always drawn.
+bool WorldObject::mayShow(const ViewVolume& volume) const {
+    return kind == ObjectKind::Model || volume.mayShow(x, y, z, kHalfDiagonal * scale);
+}
+
+bool WorldObject::shadowMayShow(const ViewVolume& volume) const { return volume.mayShow(x, 0.1f, z, scale); }
+
+void WorldObject::drawBody(DrawPass& pass) const {
+    if (!mayShow(pass.volume)) {
+        // What a drawn document leaves as the current normal, for a model
+        // without normals of its own drawn after it.
+        glNormal3f(0, 0, 1);
+        return;
+    }
     glPushMatrix();
     glTranslatef(x, y, z);
     glScalef(scale, scale, scale);
     glRotatef(facesCamera ? facingAngle() : rotY, 0, 1, 0);
     glColor3f((baseColor[0] + tintColor[0]) / 2, (baseColor[1] + tintColor[1]) / 2,
               (baseColor[2] + tintColor[2]) / 2);
-
+    pass.prepareFor(kind);
     if (kind == ObjectKind::Model) {
         // Back faces are drawn as outlines, so their width matters.
         glLineWidth(4);
         glCallList(modelList);
         glLineWidth(1);
     } else {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glDisable(GL_LIGHTING);
-        glNormal3f(0, 0, 1);
-        // Seen from the camera, t = 0 runs along the top edge and s = 0 along
-        // the left: the image's first row is on top and it is not mirrored.
-        glBegin(GL_QUADS);
-        glTexCoord2f(1, 1);
-        glVertex3f(-0.5f, -0.5f, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(-0.5f, 0.5f, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(0.5f, 0.5f, 0);
-        glTexCoord2f(0, 1);
-        glVertex3f(0.5f, -0.5f, 0);
-        glEnd();
-        glEnable(GL_LIGHTING);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glCallList(modelList);
+        pass.textureBound = true;
     }
     glPopMatrix();
 }
@@ -133,21 +231,20 @@ void WorldObject::draw() {
 // ground whatever the object's height. Drawn without depth so the
 // translucent ground shows it through.
 void WorldObject::drawShadow() const {
-    glPushMatrix();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    glTranslatef(x, 0.1f, z);
-    glScalef(scale, scale, scale);
-    for (float angle = 0; angle < 360; angle += 90) {
-        glPushMatrix();
-        glRotatef(-angle, 0, 1, 0);
-        glCallList(shadowList);
-        glPopMatrix();
-    }
+    drawShadowShape();
     glLineWidth(1);
-    glPopMatrix();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+}
+
+void WorldObject::drawShadowShape() const {
+    glPushMatrix();
+    glTranslatef(x, 0.1f, z);
+    glScalef(scale, scale, scale);
+    glCallList(shadowList);
+    glPopMatrix();
 }
 
 void WorldObject::placeUnderPointer(float pointerX, float pointerY) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "scene/view_volume.h"
 
 enum class ObjectKind : int32_t { Model = 2, Document = 3 };
 
@@ -27,6 +28,29 @@ struct ModelTriangle {
 struct TexCoord {
     float u, v;
 };
+
+// The GL state that the drawings of one pass share. Each drawing changes
+// lighting and the bound texture only when it needs another value than the
+// drawing before it left; end() leaves what a single drawing leaves:
+// lighting on, texture 0 bound. Begun with lighting on and texture 0 bound.
+struct DrawPass {
+    ViewVolume volume;           // what may show through the matrices of the pass
+    bool lit = true;             // GL_LIGHTING as the pass last set it
+    bool textureBound = false;   // a document's texture is still bound
+    bool unlit = false;          // lighting stays off for the whole pass
+
+    static DrawPass begin();     // reads the volume from the current matrices
+    // Selection mode writes no pixel, so lighting cannot change what a pick
+    // finds; it stays off, and the driver compiles no lit shader for it.
+    static DrawPass beginPicking();
+    void prepareFor(ObjectKind kind);
+    void end();
+};
+
+// The vertices of a document's square, from glBegin to glEnd, and of one
+// quarter of the ground shadow: compiled into the lists, or sent as they are.
+void emitDocumentQuad();
+void emitShadowQuarter();
 
 struct WorldObject {
     float scale = 3.0f;
@@ -50,8 +74,8 @@ struct WorldObject {
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<ModelTriangle> triangles;
-    GLuint modelList = 0;   // compiled model, empty for documents
-    GLuint shadowList = 0;  // one quarter of the ground shadow
+    GLuint modelList = 0;   // compiled model; for documents, the textured quad
+    GLuint shadowList = 0;  // the whole ground shadow, its four quarters turned
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;
 
@@ -64,8 +88,19 @@ struct WorldObject {
     void initDocument(float x, float y, float z, Camera* camera, GLuint texture, bool ownsTexture);
     void initModel(float x, float y, float z, Camera* camera);
 
+    // The due updates, then the drawing unless it lies wholly out of view.
     void draw();
+    // The same inside a pass whose state the drawings share.
+    void drawInPass(DrawPass& pass);
+    // The pick pass: the glide step only. The pointer-based updates read the
+    // matrices and must see the frame's own, so they wait for its drawing.
+    void drawForPicking(DrawPass& pass);
+    void runPointerUpdates();   // grab anchor, then drag step, when due
+    bool mayShow(const ViewVolume& volume) const;
+    bool shadowMayShow(const ViewVolume& volume) const;
     void drawShadow() const;
+    // The shadow without its state changes, for a pass that makes them once.
+    void drawShadowShape() const;
     void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 
@@ -75,6 +110,8 @@ struct WorldObject {
     void computeGrabAnchor();
     void applyDrag();
     void stepTowardTarget();
+    void drawBody(DrawPass& pass) const;
+    void compileDocumentList() const;
 
     // The OBJ reader.
     void readModelFile();

@@ -23,6 +23,7 @@ done
   -I "$root/src" \
   "$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp" \
   "$root/src/window/window_size.cpp" \
+  "$root/src/scene/view_volume.cpp" \
   -lglut -lGLU -lGL -o "$out/obj_reader_fuzz"
 
 # The GL driver is never loaded here, so the leak check sees only our code.

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
-#include "app/frame_window_size.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "app/world_app.h"
@@ -11,6 +10,7 @@
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 namespace landed {
 
@@ -140,7 +140,7 @@ void renderScene(Scene& scene, bool landedGround) {
 }
 
 void renderFrame(WorldApp& app) {
-    FrameWindowSize windowSize;
+    FrameSizeReading windowSize;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glPushMatrix();

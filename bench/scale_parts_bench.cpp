@@ -158,13 +158,14 @@ void benchScaleParts(const Options& options) {
     }
     std::printf("  %d of %zu documents pass the view-volume test\n", shown, scene.objects.size());
 
+    std::vector<GLuint> selection(4 * kDocuments + 64);
     std::vector<Variant> variants = {
         {"frame, landed", [&] { landed::renderFrame(world.app); glFinish(); }, {}},
         {"frame, now", [&] { world.frame(); }, {}},
         {"scene set-up only (clear, view, lights)", [&] { beginScene(world); endScene(); }, {}},
         {"sky box + ground only", [&] { beginScene(world); scene.drawSkyBox(); scene.drawGround(); endScene(); }, {}},
-        {"shadows now (one list of four quarters)", [&] { beginScene(world); scene.drawShadows(); endScene(); }, {}},
-        {"shadows landed in bench (immediate quarters)",
+        {"shadows now (drawShadows)", [&] { beginScene(world); scene.drawShadows(); endScene(); }, {}},
+        {"shadows, landed baseline (immediate quarters)",
          [&] { beginScene(world); for (WorldObject* o : scene.objects) landed::drawShadow(*o); endScene(); }, {}},
         {"shadows as landed (4 calls of a quarter list)",
          [&] { beginScene(world); for (WorldObject* o : scene.objects) drawShadowAsLanded(*o, quarter); endScene(); }, {}},
@@ -222,6 +223,32 @@ void benchScaleParts(const Options& options) {
              for (WorldObject* o : scene.objects) drawDocumentImmediate(*o);
              glEnable(GL_LIGHTING);
              glBindTexture(GL_TEXTURE_2D, 0);
+             endScene();
+         }, {}},
+        {"selection over the whole view, now (lists, unlit)",
+         [&] {
+             beginScene(world);
+             glSelectBuffer(static_cast<GLsizei>(selection.size()), selection.data());
+             glRenderMode(GL_SELECT);
+             glInitNames();
+             glPushName(0);
+             scene.drawObjectsForPicking();
+             glRenderMode(GL_RENDER);
+             endScene();
+         }, {}},
+        {"selection over the whole view, landed (immediate)",
+         [&] {
+             beginScene(world);
+             glSelectBuffer(static_cast<GLsizei>(selection.size()), selection.data());
+             glRenderMode(GL_SELECT);
+             glInitNames();
+             glPushName(0);
+             for (size_t i = 0; i < scene.objects.size(); ++i) {
+                 glColor3f(0, 1, 1);
+                 glLoadName(static_cast<GLuint>(2 * i));
+                 landed::drawObject(*scene.objects[i]);
+             }
+             glRenderMode(GL_RENDER);
              endScene();
          }, {}},
         {"view-volume test x3000 (no GL)",

@@ -50,7 +50,7 @@ void drawShadow(const WorldObject& object) {
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
-        emitShadowQuarter();  // the quarter the shadow list held
+        glCallList(object.shadowList);  // one quarter, as the list held it then
         glPopMatrix();
     }
     glLineWidth(1);

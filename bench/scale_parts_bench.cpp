@@ -165,9 +165,9 @@ void benchScaleParts(const Options& options) {
         {"scene set-up only (clear, view, lights)", [&] { beginScene(world); endScene(); }, {}},
         {"sky box + ground only", [&] { beginScene(world); scene.drawSkyBox(); scene.drawGround(); endScene(); }, {}},
         {"shadows now (drawShadows)", [&] { beginScene(world); scene.drawShadows(); endScene(); }, {}},
-        {"shadows, landed baseline (immediate quarters)",
+        {"shadows, landed baseline (own quarter lists)",
          [&] { beginScene(world); for (WorldObject* o : scene.objects) landed::drawShadow(*o); endScene(); }, {}},
-        {"shadows as landed (4 calls of a quarter list)",
+        {"shadows as landed, one shared quarter list",
          [&] { beginScene(world); for (WorldObject* o : scene.objects) drawShadowAsLanded(*o, quarter); endScene(); }, {}},
         {"shadows: one list of turned quarters, 1 draw each",
          [&] {

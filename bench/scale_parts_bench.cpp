@@ -53,6 +53,15 @@ void endScene() {
     glFinish();
 }
 
+// Selection mode over the whole view, names ready, as the pick enters it.
+void beginSelection(BenchWorld& world, std::vector<GLuint>& buffer) {
+    beginScene(world);
+    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+}
+
 GLuint compileQuarterList() {
     GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -61,45 +70,25 @@ GLuint compileQuarterList() {
     return list;
 }
 
-// The landed shadow exactly: four calls of a list holding one quarter.
-void drawShadowAsLanded(const WorldObject& object, GLuint quarter) {
-    glPushMatrix();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glTranslatef(object.x, 0.1f, object.z);
-    glScalef(object.scale, object.scale, object.scale);
-    for (float angle = 0; angle < 360; angle += 90) {
-        glPushMatrix();
-        glRotatef(-angle, 0, 1, 0);
-        glCallList(quarter);
-        glPopMatrix();
-    }
-    glLineWidth(1);
-    glPopMatrix();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-}
-
-// The document's list call with its matrix and colour, tested against nothing.
-void drawDocumentUntested(const WorldObject& object) {
+// The document's matrix and colour as the object pass sets them, untested.
+void pushDocumentMatrix(const WorldObject& object) {
     glPushMatrix();
     glTranslatef(object.x, object.y, object.z);
     glScalef(object.scale, object.scale, object.scale);
     glRotatef(object.facingAngle(), 0, 1, 0);
     glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
               (object.baseColor[2] + object.tintColor[2]) / 2);
+}
+
+void drawDocumentFromList(const WorldObject& object) {
+    pushDocumentMatrix(object);
     glCallList(object.modelList);
     glPopMatrix();
 }
 
-// The same list content sent in immediate mode, lighting off once.
+// The same list content sent in immediate mode.
 void drawDocumentImmediate(const WorldObject& object) {
-    glPushMatrix();
-    glTranslatef(object.x, object.y, object.z);
-    glScalef(object.scale, object.scale, object.scale);
-    glRotatef(object.facingAngle(), 0, 1, 0);
-    glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
-              (object.baseColor[2] + object.tintColor[2]) / 2);
+    pushDocumentMatrix(object);
     glBindTexture(GL_TEXTURE_2D, object.texture);
     glNormal3f(0, 0, 1);
     emitDocumentQuad();
@@ -168,7 +157,7 @@ void benchScaleParts(const Options& options) {
         {"shadows, landed baseline (own quarter lists)",
          [&] { beginScene(world); for (WorldObject* o : scene.objects) landed::drawShadow(*o); endScene(); }, {}},
         {"shadows as landed, one shared quarter list",
-         [&] { beginScene(world); for (WorldObject* o : scene.objects) drawShadowAsLanded(*o, quarter); endScene(); }, {}},
+         [&] { beginScene(world); for (WorldObject* o : scene.objects) landed::drawShadowFrom(*o, quarter); endScene(); }, {}},
         {"shadows: one list of turned quarters, 1 draw each",
          [&] {
              beginScene(world);
@@ -211,7 +200,7 @@ void benchScaleParts(const Options& options) {
          [&] {
              beginScene(world);
              glDisable(GL_LIGHTING);
-             for (WorldObject* o : scene.objects) drawDocumentUntested(*o);
+             for (WorldObject* o : scene.objects) drawDocumentFromList(*o);
              glEnable(GL_LIGHTING);
              glBindTexture(GL_TEXTURE_2D, 0);
              endScene();
@@ -227,22 +216,14 @@ void benchScaleParts(const Options& options) {
          }, {}},
         {"selection over the whole view, now (lists, unlit)",
          [&] {
-             beginScene(world);
-             glSelectBuffer(static_cast<GLsizei>(selection.size()), selection.data());
-             glRenderMode(GL_SELECT);
-             glInitNames();
-             glPushName(0);
+             beginSelection(world, selection);
              scene.drawObjectsForPicking();
              glRenderMode(GL_RENDER);
              endScene();
          }, {}},
         {"selection over the whole view, landed (immediate)",
          [&] {
-             beginScene(world);
-             glSelectBuffer(static_cast<GLsizei>(selection.size()), selection.data());
-             glRenderMode(GL_SELECT);
-             glInitNames();
-             glPushName(0);
+             beginSelection(world, selection);
              for (size_t i = 0; i < scene.objects.size(); ++i) {
                  glColor3f(0, 1, 1);
                  glLoadName(static_cast<GLuint>(2 * i));

@@ -239,20 +239,20 @@ void WorldObject::drawBody(DrawPass& pass) const {
 void WorldObject::drawShadow() const {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    drawShadowShape();
+    drawShadowShape(shadowList);
     glLineWidth(1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }
 
-void WorldObject::drawShadowShape() const {
+void WorldObject::drawShadowShape(GLuint quarterList) const {
     glPushMatrix();
     glTranslatef(x, 0.1f, z);
     glScalef(scale, scale, scale);
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
-        glCallList(shadowList);
+        glCallList(quarterList);
         glPopMatrix();
     }
     glPopMatrix();

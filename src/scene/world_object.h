@@ -103,7 +103,7 @@ struct WorldObject {
     bool shadowMayShow(const ViewVolume& volume) const;
     void drawShadow() const;
     // The shadow without its state changes, for a pass that makes them once.
-    void drawShadowShape() const;
+    void drawShadowShape(GLuint quarterList) const;
     void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 

@@ -138,6 +138,11 @@ void benchScaleParts(const Options& options) {
     Scene& scene = *world.scene;
     GLuint quarter = compileQuarterList();
     GLuint turned = compileTurnedShadowList();
+    GLuint quad = glGenLists(1);
+    glNewList(quad, GL_COMPILE);
+    glNormal3f(0, 0, 1);
+    emitDocumentQuad();
+    glEndList();
     int shown = 0;
     {
         beginScene(world);
@@ -205,6 +210,20 @@ void benchScaleParts(const Options& options) {
              glBindTexture(GL_TEXTURE_2D, 0);
              endScene();
          }, {}},
+        {"objects: bind, then one shared quad list",
+         [&] {
+             beginScene(world);
+             glDisable(GL_LIGHTING);
+             for (WorldObject* o : scene.objects) {
+                 pushDocumentMatrix(*o);
+                 glBindTexture(GL_TEXTURE_2D, o->texture);
+                 glCallList(quad);
+                 glPopMatrix();
+             }
+             glEnable(GL_LIGHTING);
+             glBindTexture(GL_TEXTURE_2D, 0);
+             endScene();
+         }, {}},
         {"objects: immediate, toggles once",
          [&] {
              beginScene(world);
@@ -266,6 +285,7 @@ void benchScaleParts(const Options& options) {
     }
     glDeleteLists(quarter, 1);
     glDeleteLists(turned, 1);
+    glDeleteLists(quad, 1);
 }
 
 }  // namespace bench

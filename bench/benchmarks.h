@@ -19,5 +19,6 @@ void benchMemory(const Options& options);
 void benchPicking(const Options& options);
 void benchPacing(const Options& options);
 void benchScale(const Options& options);
+void benchScaleParts(const Options& options);  // only when asked by name
 
 }  // namespace bench

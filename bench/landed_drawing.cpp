@@ -41,7 +41,9 @@ void drawObject(WorldObject& object) {
     glPopMatrix();
 }
 
-void drawShadow(const WorldObject& object) {
+void drawShadow(const WorldObject& object) { drawShadowFrom(object, object.shadowList); }
+
+void drawShadowFrom(const WorldObject& object, GLuint quarterList) {
     glPushMatrix();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -50,7 +52,7 @@ void drawShadow(const WorldObject& object) {
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
-        emitShadowQuarter();  // the quarter the shadow list held
+        glCallList(quarterList);  // one quarter, as the list held it then
         glPopMatrix();
     }
     glLineWidth(1);

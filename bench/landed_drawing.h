@@ -17,6 +17,8 @@ namespace landed {
 // WorldObject::draw as it was: the three due updates, then the drawing.
 void drawObject(WorldObject& object);
 void drawShadow(const WorldObject& object);
+// The same from another list holding the quarter.
+void drawShadowFrom(const WorldObject& object, unsigned quarterList);
 void drawLinks(const Collection& collection);
 void drawGround(Scene& scene);  // each tile in its own translated matrix
 // Scene::render as it was. The sky box is the scene's own; the ground is the

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glut.h>
 
+#include <unordered_map>
+
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "app/world_app.h"
@@ -41,7 +43,21 @@ void drawObject(WorldObject& object) {
     glPopMatrix();
 }
 
-void drawShadow(const WorldObject& object) { drawShadowFrom(object, object.shadowList); }
+// Each object had a list of its own holding one quarter; the object's list
+// now holds the whole shadow, so the baseline keeps quarter lists of its own,
+// one per object as then. An address used again gets the same list, which
+// holds the same quarter.
+void drawShadow(const WorldObject& object) {
+    static std::unordered_map<const WorldObject*, GLuint> quarterLists;
+    GLuint& quarter = quarterLists[&object];
+    if (quarter == 0) {
+        quarter = glGenLists(1);
+        glNewList(quarter, GL_COMPILE);
+        emitShadowQuarter();
+        glEndList();
+    }
+    drawShadowFrom(object, quarter);
+}
 
 void drawShadowFrom(const WorldObject& object, GLuint quarterList) {
     glPushMatrix();

@@ -15,7 +15,6 @@ Scene::Scene(Camera* camera) : camera(camera), hudLines(kHudLineCount) {
 
 Scene::~Scene() {
     for (WorldObject* object : objects) delete object;
-    if (shadowQuarterList != 0) glDeleteLists(shadowQuarterList, 1);
 }
 
 bool Scene::addObject(WorldObject* object) {

@@ -51,9 +51,6 @@ struct Scene {
     bool skyTextured = false;
     float groundTileSize = 12000;  // world units
     float groundStep = 30;         // ground texture period and follow step
-    // One quarter of the ground shadow, called for every shadow: the same
-    // list for all measured faster than each object's own.
-    GLuint shadowQuarterList = 0;
     GLuint skyPosX = 0;
     GLuint skyNegX = 0;
     GLuint skyPosY = 0;

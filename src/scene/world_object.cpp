@@ -45,13 +45,16 @@ void emitDocumentQuad() {
 
 namespace {
 
-// One quarter; the shadow calls it in four turned matrices. A list holding
-// the four turns with their pushes and pops measured slower to call on
-// llvmpipe than the four calls, and turning the corners on the CPU instead
-// rounds the shadow's edges differently.
+// The four quarters turned by 0, -90, -180 and -270 degrees, each in its
+// own pushed matrix, exactly as four separate calls would draw them.
 void compileShadow(GLuint list) {
     glNewList(list, GL_COMPILE);
-    emitShadowQuarter();
+    for (float angle = 0; angle < 360; angle += 90) {
+        glPushMatrix();
+        glRotatef(-angle, 0, 1, 0);
+        emitShadowQuarter();
+        glPopMatrix();
+    }
     glEndList();
 }
 
@@ -120,7 +123,6 @@ DrawPass DrawPass::begin() {
 
 DrawPass DrawPass::beginPicking() {
     DrawPass pass = begin();
-    pass.fromLists = true;
     pass.unlit = true;
     glDisable(GL_LIGHTING);
     pass.lit = false;
@@ -148,7 +150,6 @@ void DrawPass::end() {
     if (textureBound) glBindTexture(GL_TEXTURE_2D, 0);
     lit = true;
     unlit = false;
-    fromLists = false;
     textureBound = false;
 }
 
@@ -219,15 +220,8 @@ void WorldObject::drawBody(DrawPass& pass) const {
         glLineWidth(4);
         glCallList(modelList);
         glLineWidth(1);
-    } else if (pass.fromLists) {
-        glCallList(modelList);
-        pass.textureBound = true;
     } else {
-        // What the list holds, sent as it is: on llvmpipe the call of this
-        // small list measured slower than the immediate quad.
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glNormal3f(0, 0, 1);
-        emitDocumentQuad();
+        glCallList(modelList);
         pass.textureBound = true;
     }
     glPopMatrix();
@@ -239,22 +233,17 @@ void WorldObject::drawBody(DrawPass& pass) const {
 void WorldObject::drawShadow() const {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    drawShadowShape(shadowList);
+    drawShadowShape();
     glLineWidth(1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }
 
-void WorldObject::drawShadowShape(GLuint quarterList) const {
+void WorldObject::drawShadowShape() const {
     glPushMatrix();
     glTranslatef(x, 0.1f, z);
     glScalef(scale, scale, scale);
-    for (float angle = 0; angle < 360; angle += 90) {
-        glPushMatrix();
-        glRotatef(-angle, 0, 1, 0);
-        glCallList(quarterList);
-        glPopMatrix();
-    }
+    glCallList(shadowList);
     glPopMatrix();
 }
 

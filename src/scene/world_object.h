@@ -38,9 +38,6 @@ struct DrawPass {
     bool lit = true;             // GL_LIGHTING as the pass last set it
     bool textureBound = false;   // a document's texture is still bound
     bool unlit = false;          // lighting stays off for the whole pass
-    // Documents from their lists: selection mode keeps memory for every
-    // immediate-mode primitive, so the pick needs them; a frame draws faster without.
-    bool fromLists = false;
 
     static DrawPass begin();     // reads the volume from the current matrices
     // Selection mode writes no pixel, so lighting cannot change what a pick
@@ -78,7 +75,7 @@ struct WorldObject {
     std::vector<TexCoord> texCoords;
     std::vector<ModelTriangle> triangles;
     GLuint modelList = 0;   // compiled model; for documents, the textured quad
-    GLuint shadowList = 0;  // one quarter of the ground shadow, drawn four times turned
+    GLuint shadowList = 0;  // the whole ground shadow, its four quarters turned
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;
 
@@ -103,7 +100,7 @@ struct WorldObject {
     bool shadowMayShow(const ViewVolume& volume) const;
     void drawShadow() const;
     // The shadow without its state changes, for a pass that makes them once.
-    void drawShadowShape(GLuint quarterList) const;
+    void drawShadowShape() const;
     void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 

@@ -15,6 +15,7 @@ Scene::Scene(Camera* camera) : camera(camera), hudLines(kHudLineCount) {
 
 Scene::~Scene() {
     for (WorldObject* object : objects) delete object;
+    if (shadowShapeList != 0) glDeleteLists(shadowShapeList, 1);
 }
 
 bool Scene::addObject(WorldObject* object) {

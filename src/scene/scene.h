@@ -51,6 +51,9 @@ struct Scene {
     bool skyTextured = false;
     float groundTileSize = 12000;  // world units
     float groundStep = 30;         // ground texture period and follow step
+    // The shadow every object casts, compiled once: one list called for all
+    // shadows measured faster on llvmpipe than each object calling its own.
+    GLuint shadowShapeList = 0;
     GLuint skyPosX = 0;
     GLuint skyNegX = 0;
     GLuint skyPosY = 0;

@@ -65,11 +65,15 @@ void Scene::render() {
 // Every shadow is drawn without depth and unlit, so the state is set once for
 // all of them; shadows wholly out of view are left out.
 void Scene::drawShadows() {
+    if (shadowShapeList == 0) {
+        shadowShapeList = glGenLists(1);
+        compileShadow(shadowShapeList);
+    }
     ViewVolume volume = ViewVolume::current();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->shadowMayShow(volume)) objects[i]->drawShadowShape();
+        if (objects[i]->shadowMayShow(volume)) objects[i]->drawShadowShape(shadowShapeList);
         // Each shadow leaves the line width at 1 for everything after it.
         if (i == 0) glLineWidth(1);
     }

@@ -43,8 +43,6 @@ void emitDocumentQuad() {
     glEnd();
 }
 
-namespace {
-
 // The four quarters turned by 0, -90, -180 and -270 degrees, each in its
 // own pushed matrix, exactly as four separate calls would draw them.
 void compileShadow(GLuint list) {
@@ -57,8 +55,6 @@ void compileShadow(GLuint list) {
     }
     glEndList();
 }
-
-}  // namespace
 
 WorldObject::~WorldObject() {
     if (ownsTexture) glDeleteTextures(1, &texture);
@@ -233,17 +229,17 @@ void WorldObject::drawBody(DrawPass& pass) const {
 void WorldObject::drawShadow() const {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    drawShadowShape();
+    drawShadowShape(shadowList);
     glLineWidth(1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }
 
-void WorldObject::drawShadowShape() const {
+void WorldObject::drawShadowShape(GLuint shape) const {
     glPushMatrix();
     glTranslatef(x, 0.1f, z);
     glScalef(scale, scale, scale);
-    glCallList(shadowList);
+    glCallList(shape);
     glPopMatrix();
 }
 

@@ -51,6 +51,8 @@ struct DrawPass {
 // quarter of the ground shadow: compiled into the lists, or sent as they are.
 void emitDocumentQuad();
 void emitShadowQuarter();
+// The whole shadow into `list`: the four quarters, each turned in its own matrix.
+void compileShadow(GLuint list);
 
 struct WorldObject {
     float scale = 3.0f;
@@ -99,8 +101,9 @@ struct WorldObject {
     bool mayShow(const ViewVolume& volume) const;
     bool shadowMayShow(const ViewVolume& volume) const;
     void drawShadow() const;
-    // The shadow without its state changes, for a pass that makes them once.
-    void drawShadowShape() const;
+    // The shadow without its state changes, for a pass that makes them once,
+    // from `shape`: the object's own list, or one that holds the same shadow.
+    void drawShadowShape(GLuint shape) const;
     void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 

@@ -4,7 +4,7 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking pacing latency
-#         collections scale
+#         collections scale scale-parts (the last only when named)
 # The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|pacing|latency|collections|scale) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|pacing|latency|collections|scale|scale-parts) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done

@@ -64,6 +64,10 @@ void onSpecialUp(int key, int, int) {
 // takes; the pacer's wait between frames ends when the next one is due. A
 // timer left behind by an application that is gone (tests make several)
 // ends with it.
+void onFullScreenWatch(int) {
+    if (theApp && theApp->fullScreen.poll()) glutTimerFunc(FullScreenWatch::intervalMs, onFullScreenWatch, 0);
+}
+
 void onTimer(int) {
     if (!theApp) return;
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;

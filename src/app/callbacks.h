@@ -1,8 +1,11 @@
 // The GLUT callbacks and the process-wide state: the application and the
 // controller they reach. Each callback hands the call on in a line or two.
-// The one other piece of process-wide state is the frame's reading of the
-// window size, private to src/window/window_size.cpp: each size query is an X
-// round trip, and every part of a frame must see the one size it began with.
+// Two other pieces of process-wide state live behind their own interfaces:
+// the frame's reading of the window size (src/window/window_size.cpp: each
+// size query is an X round trip, and every part of a frame must see the one
+// size it began with), and the texture loader's kept mipmap chains
+// (src/assets/texture_cache.cpp: the loader is a free function that every
+// document creation calls, and a file must be decoded once).
 #pragma once
 
 struct InteractionController;
@@ -24,3 +27,4 @@ void onKeyboardUp(unsigned char key, int x, int y);
 void onSpecial(int key, int x, int y);
 void onSpecialUp(int key, int x, int y);
 void onTimer(int value);
+void onFullScreenWatch(int value);  // re-armed while the watch asks for it

@@ -8,7 +8,6 @@
 #include <chrono>
 
 #include "app/callbacks.h"
-#include "app/full_screen.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
@@ -58,7 +57,8 @@ void WorldApp::startUp() {
 
     createObjects();
     lights->apply();
-    requestFullScreen(screenWidth, screenHeight);
+    fullScreen.request(screenWidth, screenHeight);
+    glutTimerFunc(FullScreenWatch::intervalMs, onFullScreenWatch, 0);
 
     theController = controller;
     timerIntervalMs = 16;

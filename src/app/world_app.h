@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/frame_pacer.h"
+#include "app/full_screen.h"
 
 struct Camera;
 struct InteractionController;
@@ -33,6 +34,7 @@ struct WorldApp {
     std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last measurement
     int loadingState = 0;       // 0 at start, 1 during the loading frame, -1 for good
     FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
+    FullScreenWatch fullScreen;  // polled by onFullScreenWatch for the first seconds
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
 
     WorldApp() = default;

@@ -17,19 +17,19 @@ std::string absolutePath(const char* path) {
     return std::string(here) + "/" + path;
 }
 
-// The driver's and GLU's pixel-store state must not shape what is kept.
-void packTightly() {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+// The driver's and GLU's pixel-store state must not shape what is kept:
+// rows packed without gaps, read or written from the first pixel.
+void storeTightly(GLenum alignment, GLenum rowLength, GLenum skipRows, GLenum skipPixels) {
+    glPixelStorei(alignment, 1);
+    glPixelStorei(rowLength, 0);
+    glPixelStorei(skipRows, 0);
+    glPixelStorei(skipPixels, 0);
 }
 
+void packTightly() { storeTightly(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS); }
+
 void unpackTightly() {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    storeTightly(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS);
 }
 
 }  // namespace

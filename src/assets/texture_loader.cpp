@@ -47,13 +47,20 @@ void discardDevilErrors() {
     }
 }
 
+// This DevIL takes narrow file names; the path is cut to the buffer's size.
+struct PassedPath {
+    char text[kTexturePathLimit + 1];
+    explicit PassedPath(const char* path) {
+        std::strncpy(text, path, kTexturePathLimit);
+        text[kTexturePathLimit] = '\0';
+    }
+};
+
 }  // namespace
 
 GLuint decodeTextureFile(const char* path) {
-    // This DevIL takes narrow file names; the path is cut to the buffer's size.
-    char passedPath[kTexturePathLimit + 1];
-    std::strncpy(passedPath, path, kTexturePathLimit);
-    passedPath[kTexturePathLimit] = '\0';
+    PassedPath passed(path);
+    const char* passedPath = passed.text;
 
     discardDevilErrors();
     ILuint image;
@@ -82,13 +89,9 @@ GLuint decodeTextureFile(const char* path) {
 // shows as a new stamp next time. Failures are never kept: each one is
 // decoded, and reported, again.
 GLuint loadTextureFile(const char* path) {
-    char passedPath[kTexturePathLimit + 1];
-    std::strncpy(passedPath, path, kTexturePathLimit);
-    passedPath[kTexturePathLimit] = '\0';
-
     TextureCache& cache = theTextureCache();
     FileStamp stamp;
-    bool keepable = stamp.read(passedPath);
+    bool keepable = stamp.read(PassedPath(path).text);
     if (keepable) {
         if (const MipmapChain* kept = cache.find(stamp)) return kept->upload();
     }

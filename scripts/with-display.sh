@@ -61,7 +61,8 @@ trap 'exit 130' INT TERM
 # Openbox runs as it always has. Any other manager gets a home (and run-time
 # folder) of its own, so that no one's own configuration decides how it behaves
 # and nothing it leaves outlives it; i3 gets a bare
-# configuration, since without one it opens a first-run wizard.
+# configuration, since without one it opens a first-run wizard, and fluxbox
+# sets no wallpaper, since a failing setter opens a message that takes the focus.
 start_wm() {
   if [ "$wm" = openbox ]; then
     "${clean_env[@]}" openbox >/dev/null 2>&1 &
@@ -69,6 +70,7 @@ start_wm() {
   fi
   wm_home=$(mktemp -d)
   printf '# No bar, no wizard, nothing started.\nfont pango:monospace 8\n' >"$wm_home/i3.config"
+  mkdir "$wm_home/.fluxbox" && echo 'background: none' >"$wm_home/.fluxbox/overlay"
   local command=("$wm")
   [ "$wm" = i3 ] && command=(i3 -c "$wm_home/i3.config")
   "${clean_env[@]}" HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/.config" XDG_RUNTIME_DIR="$wm_home" \

@@ -79,6 +79,10 @@ const char* const kI3Configuration =
     "# A bare manager for one full-screen client: no bar, no wizard, nothing started.\n"
     "font pango:monospace 8\n";
 
+// fluxbox's Debian style sets a wallpaper through fbsetbg; on a machine whose setter fails it
+// opens an xmessage saying so, at a moment of its own, and that takes the focus from our window.
+const char* const kFluxboxOverlay = "background: none\n";
+
 struct ManagerCommand {
     std::vector<std::string> argv;
     std::vector<std::string> environment;  // beyond DISPLAY
@@ -104,8 +108,11 @@ ManagerCommand managerCommand(WindowManager manager, const std::string& home) {
 std::string makePrivateHome() {
     char pattern[] = "/tmp/orrelan-wm-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error(std::string("mkdtemp failed: ") + strerror(errno));
-    std::ofstream(std::string(pattern) + "/i3.config") << kI3Configuration;
-    return pattern;
+    std::string home = pattern;
+    std::ofstream(home + "/i3.config") << kI3Configuration;
+    std::filesystem::create_directory(home + "/.fluxbox");
+    std::ofstream(home + "/.fluxbox/overlay") << kFluxboxOverlay;
+    return home;
 }
 
 std::string fileText(const std::string& path) {

@@ -250,24 +250,21 @@ TEST_F(PacingTest, TheWaitBetweenFramesEndsForTheTickAndForInput) {
 }
 
 // The loop as GLUT runs it: events and timers, then the idle callback. The
-// frames come at no more than 60 a second (fewer on a loaded machine), a
-// held arrow key moves the camera
-// by the tick, and no wait between frames runs past a tick that is due: a
-// plain sleep there would hold the tick off for most of a frame period.
-TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
+// frames come at no more than 60 a second (fewer on a loaded machine) and a
+// held arrow key moves the camera by the tick. (Whether a wait ends for a due
+// tick is shown above: in this loop the timer re-arms from when it runs, so it
+// settles just after the frames and a wait that ignored it would hardly show.)
+TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick) {
     app.startPacing();
     if (app.pacer.displayPaces) GTEST_SKIP() << "this display paces the swaps itself (" << app.pacer.swapControl << ")";
     glutTimerFunc(app.timerIntervalMs, onTimer, 0);
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
     app.controller->moveForward = 1;
 
-    int ticks = 0, waitsWithTickDue = 0, overruns = 0, idleFrames = 0;
-    std::vector<double> overrunMs;
+    int ticks = 0, idleFrames = 0;
     float lastX = app.camera->x, lastZ = app.camera->z;
-    // Long enough for a few dozen waits that a tick cuts short; a loaded
-    // machine (frames slower than the period do not wait) takes longer.
     PaceClock::time_point start = PaceClock::now();
-    while (millisecondsSince(start) < 1500 || (waitsWithTickDue < 30 && millisecondsSince(start) < 8000)) {
+    while (millisecondsSince(start) < 1500) {
         glutMainLoopEvent();
         if (app.camera->x != lastX || app.camera->z != lastZ) {
             ++ticks;
@@ -275,20 +272,8 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
             lastZ = app.camera->z;
         }
         unsigned frames = app.frameCount;
-        int untilTick = app.pacer.tickDueMs - glutGet(GLUT_ELAPSED_TIME);
-        PaceClock::time_point tickDue = PaceClock::now() + std::chrono::milliseconds(untilTick);
         onIdle();
-        bool waited = app.frameCount == frames;
-        if (!waited) ++idleFrames;
-        if (waited && untilTick >= 0 && tickDue < app.pacer.nextFrame) {
-            ++waitsWithTickDue;
-            double late = std::chrono::duration<double, std::milli>(PaceClock::now() - tickDue).count();
-            // One millisecond of GLUT's rounding, and some for a busy machine.
-            if (late > 4) {
-                ++overruns;
-                overrunMs.push_back(late);
-            }
-        }
+        if (app.frameCount != frames) ++idleFrames;
     }
     app.controller->moveForward = 0;
 
@@ -297,9 +282,6 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndItsWaitsNeverHoldOffTheTick) {
     double framesPerSecond = idleFrames / (millisecondsSince(start) / 1000);
     EXPECT_LE(framesPerSecond, 61);
     EXPECT_GE(ticks, 40) << "the held key moved the camera tick by tick";
-    ASSERT_GE(waitsWithTickDue, 20) << "waits that a due tick cut short";
-    EXPECT_LE(overruns, waitsWithTickDue / 10) << "waits ran past the tick by " << ::testing::PrintToString(overrunMs)
-                                               << " ms";
 }
 
 namespace {

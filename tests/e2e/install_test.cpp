@@ -2,6 +2,7 @@
 // under share/, and the launcher on its bin/ started from another folder finds the run folder and
 // starts the populated world.
 #include "launched_world.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 using namespace e2e;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A temporary folder that goes with the test.
 struct TempFolder {
@@ -56,7 +50,7 @@ TEST_F(Install, TheInstalledLauncherStartsThePopulatedWorldFromAnotherFolder) {
     installing.start({ORRELAN_CMAKE, "--install", ORRELAN_BUILD_DIR, "--prefix", prefix}, options);
     ASSERT_TRUE(installing.waitForExit(std::chrono::seconds(120))) << "cmake --install did not finish";
     ASSERT_TRUE(installing.status.exited && installing.status.code == 0)
-        << installing.status.describe() << "\n" << readFile(options.stdoutPath) << readFile(options.stderrPath);
+        << installing.status.describe() << "\n" << files::readFile(options.stdoutPath) << files::readFile(options.stderrPath);
 
     // What the desktop finds under the prefix's share/: the menu entry, its icon, the metadata, the manual.
     for (const char* file : {"applications/orrelan-world.desktop", "icons/hicolor/16x16/apps/orrelan-world.png",

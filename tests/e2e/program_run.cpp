@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "test_files.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +12,6 @@ namespace fs = std::filesystem;
 namespace e2e {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string tail(const std::string& text, size_t limit = 4000) {
     return text.size() <= limit ? text : "[...]" + text.substr(text.size() - limit);
@@ -90,9 +84,9 @@ ExitReport ProgramRun::kill() {
     return report;
 }
 
-std::string ProgramRun::outputSoFar() const { return stdoutPath.empty() ? "" : readFile(stdoutPath); }
+std::string ProgramRun::outputSoFar() const { return stdoutPath.empty() ? "" : files::readFile(stdoutPath); }
 
-std::string ProgramRun::errorsSoFar() const { return stderrPath.empty() ? "" : readFile(stderrPath); }
+std::string ProgramRun::errorsSoFar() const { return stderrPath.empty() ? "" : files::readFile(stderrPath); }
 
 bool ProgramRun::leftNoProcess() const { return process.groupIsGone(); }
 

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include "test_files.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +33,6 @@ std::vector<std::string> programEnvironment() {
     return {"LD_PRELOAD=" + driver};
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 }  // namespace
 
 std::string describe(RunFolder folder) { return folder == RunFolder::Empty ? "EmptyFolder" : "GeneratedWorld"; }
@@ -67,7 +63,7 @@ void OrrelanWorldTest::TearDown() {
         std::filesystem::create_directories(failureFolder(), ignored);
         std::string png = saveScreenshot(testLabel());
         std::string log = failureFolder() + "/" + testLabel() + ".log";
-        writeFile(log, program.kill().describe());
+        files::writeFile(log, program.kill().describe());
         std::cerr << "[ e2e ] failure screenshot: " << png << "\n[ e2e ] program output: " << log << "\n";
     }
     program.stop();

@@ -1,6 +1,7 @@
 #include "x_session.h"
 
 #include "polling.h"
+#include "test_files.h"
 
 #include <X11/Xatom.h>
 #include <cerrno>
@@ -115,13 +116,6 @@ std::string makePrivateHome() {
     return home;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 std::string describe(WindowManager manager) {
@@ -196,7 +190,7 @@ void XSession::start(int screenWidth, int screenHeight) {
                    windowManager.running();
     if (!running) {
         std::string why = windowManager.status.describe();
-        if (!managerHome.empty()) why += "; its output:\n" + fileText(managerHome + "/manager.log");
+        if (!managerHome.empty()) why += "; its output:\n" + files::readFile(managerHome + "/manager.log");
         stop();
         throw std::runtime_error(describe(manager) + " did not start on " + displayName + " (" + why + ")");
     }

@@ -1,6 +1,7 @@
 // The built Debian package taken apart: what it installs, its control fields, and what the
 // desktop's own checkers (desktop-file-validate, appstreamcli, man, lintian) make of its files.
 #include "package_support.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
     EXPECT_EQ(validated.exitCode, 0) << validated.describe();
     EXPECT_EQ(validated.out + validated.err, "") << "the validator has remarks";
 
-    std::vector<std::string> keys = lines(readFile(entry));
+    std::vector<std::string> keys = lines(files::readFile(entry));
     auto has = [&](const std::string& line) { return std::find(keys.begin(), keys.end(), line) != keys.end(); };
     EXPECT_TRUE(has("Exec=orrelan-world"));
     EXPECT_TRUE(has("Icon=orrelan-world"));
@@ -228,7 +229,7 @@ TEST(Package, SoftwareCentreMetadataValidatesWithoutErrorsAndPointsAtTheMenuEntr
         }
     EXPECT_FALSE(contains(validated.out, "errors:")) << validated.describe();
 
-    std::string text = readFile(metainfo);
+    std::string text = files::readFile(metainfo);
     std::smatch field;
     ASSERT_TRUE(std::regex_search(text, field, std::regex("<id>([^<]+)</id>")));
     EXPECT_EQ(field[1].str() + ".metainfo.xml", std::filesystem::path(metainfo).filename().string());

@@ -1,6 +1,7 @@
 #include "package_support.h"
 
 #include "child_process.h"
+#include "test_files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,8 +44,8 @@ CommandResult run(const std::vector<std::string>& argv, const std::string& folde
     result.finished = child.waitForExit(timeout);
     if (!result.finished) child.stop();
     if (result.finished && child.status.exited) result.exitCode = child.status.code;
-    result.out = readFile(options.stdoutPath);
-    result.err = readFile(options.stderrPath);
+    result.out = files::readFile(options.stdoutPath);
+    result.err = files::readFile(options.stderrPath);
     return result;
 }
 
@@ -73,13 +74,6 @@ ExtractedPackage::ExtractedPackage() {
         return;
     }
     root = into;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -45,7 +45,6 @@ struct ExtractedPackage {
     ExtractedPackage();
 };
 
-std::string readFile(const std::string& path);
 std::vector<std::string> lines(const std::string& text);
 bool contains(const std::string& text, const std::string& part);
 

@@ -19,6 +19,7 @@
 #include "gl_test.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -61,17 +62,6 @@ std::vector<BadFile> allCases() {
     return cases;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // An 8x8 PNG: a real image, of another type than the file name says.
 std::string pngBytes(const fs::path& scratch) {
     ilInit();  // the scene does it too, but only once it is made
@@ -84,27 +74,27 @@ std::string pngBytes(const fs::path& scratch) {
     std::string path = (scratch / "other.png").string();
     ilSave(IL_PNG, const_cast<char*>(path.c_str()));
     ilDeleteImages(1, &image);
-    std::string bytes = readFile(path);
+    std::string bytes = files::readFile(path);
     fs::remove(path);
     return bytes;
 }
 
 void breakFile(const fs::path& folder, const BadFile& bad) {
     fs::path file = folder / bad.path;
-    std::string bytes = readFile(file);
+    std::string bytes = files::readFile(file);
     switch (bad.fault) {
         case Fault::Missing:
             fs::remove(file);
             break;
         case Fault::Empty:
-            writeFile(file, "");
+            files::writeFile(file, "");
             break;
         case Fault::Truncated:
-            writeFile(file, bytes.substr(0, bytes.size() / 2));
+            files::writeFile(file, bytes.substr(0, bytes.size() / 2));
             break;
         case Fault::OtherType:
             // An image where the model belongs; a PNG where a JPEG does.
-            writeFile(file, bad.path == std::string(kModel) ? readFile(folder / "images/ground.jpg") : pngBytes(folder));
+            files::writeFile(file, bad.path == std::string(kModel) ? files::readFile(folder / "images/ground.jpg") : pngBytes(folder));
             break;
     }
 }

@@ -1,6 +1,7 @@
 // The real program started on a run folder with broken files carries on: it reports them and
 // shows the rest of the world. The full table of broken files runs in process (bad_data_test).
 #include "scenario.h"
+#include "test_files.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,13 +17,6 @@ using namespace reliability;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
@@ -43,7 +37,7 @@ struct BadStart : OrrelanWorldTest {
         ASSERT_TRUE(mkdtemp(pattern));
         folder = fs::path(pattern) / "world";
         fs::copy(worldDataPath(), folder, fs::copy_options::recursive);
-        std::string image = readFile(folder / "images/doc2.jpg");
+        std::string image = files::readFile(folder / "images/doc2.jpg");
         std::ofstream(folder / "images/doc2.jpg", std::ios::binary | std::ios::trunc) << image.substr(0, image.size() / 2);
         fs::remove(folder / "Models/ship01.obj");
     }

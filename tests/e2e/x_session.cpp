@@ -110,9 +110,9 @@ std::string makePrivateHome() {
     char pattern[] = "/tmp/orrelan-wm-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error(std::string("mkdtemp failed: ") + strerror(errno));
     std::string home = pattern;
-    std::ofstream(home + "/i3.config") << kI3Configuration;
+    files::writeFile(home + "/i3.config", kI3Configuration);
     std::filesystem::create_directory(home + "/.fluxbox");
-    std::ofstream(home + "/.fluxbox/overlay") << kFluxboxOverlay;
+    files::writeFile(home + "/.fluxbox/overlay", kFluxboxOverlay);
     return home;
 }
 

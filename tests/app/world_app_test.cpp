@@ -387,8 +387,19 @@ struct RestTest : PacingTest {
     unsigned framesAtLastChange = 0;  // frames drawn when the shown state last changed
     std::vector<float> lastState;
     bool sawChange = false;
+    long eventMask = 0;
 
+    // Other tests share the display: their pointer moves and their windows
+    // coming and going would reach this window as input and exposes. The
+    // tests here give the input through the callbacks, as GLUT would.
     void SetUp() override {
+        Display* display = glXGetCurrentDisplay();
+        Window window = glXGetCurrentDrawable();
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        eventMask = attributes.your_event_mask;
+        XSelectInput(display, window, StructureNotifyMask);
+        XSync(display, False);
         PacingTest::SetUp();
         app.loadingState = 0;
         testing::internal::CaptureStdout();  // the empty run folder's load failures
@@ -400,6 +411,11 @@ struct RestTest : PacingTest {
         glutTimerFunc(app.timerIntervalMs, onTimer, 0);
         lastState = shownState(app);
         ASSERT_TRUE(settle()) << "the start-up world never came to rest";
+    }
+
+    void TearDown() override {
+        PacingTest::TearDown();
+        XSelectInput(glXGetCurrentDisplay(), glXGetCurrentDrawable(), eventMask);
     }
 
     // A change made by input or a tick must be drawn by a later frame (GLUT
@@ -579,7 +595,9 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
         {"\"Add 20 Children\": registered by a frame, drawn whole by the next",
          [&] { chooseCollectionItem(150); }, 2},
         {"\"Sort in Spiral\": the children glide", [&] { chooseCollectionItem(300); }, 10},
-        {"an expose", [&] { glutPostRedisplay(); }, 1},
+        // (GLUT calls the display callback for an expose only while the window shows: other
+        // tests' windows may cover it here.)
+        {"an expose", [&] { onDisplay(); }, 1},
         {"a reshape", [&] { onReshape(width, height); }, 1},
     };
     for (const ChangeCase& c : cases) {
@@ -610,10 +628,12 @@ TEST_F(RestTest, ChildrenRegisteredInAFrameAreDrawnByTheNext) {
     collection->children.push_back(child);  // not laid out: it does not glide
     collection->members.insert(child);
     collection->pendingRegistration = true;
-    unsigned before = app.frameCount;
-    app.requestFrame();
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(app.frameCount - before, 2u) << "the frame that registers, then the one that draws them whole";
+    app.fpsFrames = 0;  // no new frame-rate reading to show in these two frames
+    app.renderFrame();
+    EXPECT_FALSE(collection->pendingRegistration);
+    EXPECT_TRUE(app.frameWanted) << "the frame that registers asks for the one that draws them whole";
+    app.renderFrame();
+    EXPECT_FALSE(app.frameWanted) << "nothing moves after that";
     app.scene->removeCollection(collection);
     delete collection;
 }

@@ -62,8 +62,15 @@ TEST_P(TheProgram, DrawsWhileTheWorldMovesAndRestsWhenItStops) {
     ASSERT_TRUE(waitForScene(&first)) << "the world never replaced the loading screen";
     EXPECT_TRUE(fpsChangesWhileMoving(first)) << "the FPS number " << fpsNumber().describe() << " never changed";
 
-    pause(std::chrono::milliseconds(500));
+    // The frames after the key's release drawn (a busy machine may hold them up): the screen still.
     Image still = capture();
+    ASSERT_TRUE(waitFor([&] {
+        pause(std::chrono::milliseconds(300));
+        Image now = capture();
+        bool same = countDifferences(still, now, still.bounds(), 0) == 0;
+        still = std::move(now);
+        return same;
+    })) << "the screen never came to rest";
     double before = program.processorSeconds();
     pause(std::chrono::seconds(3));
     double used = program.processorSeconds() - before;

@@ -258,7 +258,7 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
         {"empty file", "images/empty.jpg", "images/empty.jpg", jpegFailure},
         {"text named .jpg", "images/text.jpg", "images/text.jpg", "--JPEG library error!\n"},
         {"truncated JPEG", "images/truncated.jpg", "images/truncated.jpg", jpegFailure},
-        {"directory", "images/folder.jpg", "images/folder.jpg", jpegFailure},
+        {"directory", "images/folder.jpg", "images/folder.jpg", "--Could not open file!\n"},
         {"path of 150 characters", kPath150, kPath150.substr(0, 99), "--Invalid extension!\n--Could not open file!\n"},
     };
     for (const BadCase& c : cases) {

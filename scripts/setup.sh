@@ -14,7 +14,7 @@ build_packages=(
 )
 package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(
-  libgtest-dev libxtst-dev
+  libgtest-dev libxtst-dev libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
   openbox fluxbox icewm i3-wm jwm awesome twm

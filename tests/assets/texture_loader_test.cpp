@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "assets/image_decode.h"
-#include "flat_jpeg.h"
+#include "flat_images.h"
 #include "gl_test.h"
 #include "run_folder.h"
 
@@ -320,26 +320,30 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
     }
 }
 
-// One-colour JPEGs of a few MB whose pixels would take hundreds of MB or more: one that GLU's
-// 32-bit size arithmetic cannot take (it crashed inside GLU), one that held 1.8 GB as a
-// texture, and a progressive one, which the JPEG library takes in whole before DevIL is asked.
+// One-colour images of a few MB whose pixels would take hundreds of MB or more: a JPEG that
+// GLU's 32-bit size arithmetic cannot take (it crashed inside GLU), one that held 1.8 GB as a
+// texture, a progressive one, which the JPEG library takes in whole before DevIL is asked, and
+// a PNG, whose size only DevIL's request for memory tells.
 TEST_F(TextureLoaderTest, ImagesTooLargeToDecodeAreRefusedBeforeTheirPixelsAreHeld) {
     const std::string bombs[] = {files::flatJpeg(30000, 30000), files::flatJpeg(16384, 16384),
-                                 files::flatJpeg(12000, 12000, files::JpegCoding::Progressive)};
+                                 files::flatJpeg(12000, 12000, files::JpegCoding::Progressive),
+                                 files::flatPng(10000, 10000)};
     folder.makeDirectory("images");
     for (const std::string& bomb : bombs) {
         SCOPED_TRACE(bomb);
-        std::filesystem::copy_file(bomb, "images/big.jpg", std::filesystem::copy_options::overwrite_existing);
+        // Named as it is: DevIL picks the decoder by the extension.
+        const std::string path = "images/big" + std::filesystem::path(bomb).extension().string();
+        std::filesystem::copy_file(bomb, path, std::filesystem::copy_options::overwrite_existing);
         NameProbe probe;
         probe.measure();
         PeakWatch peak;
 
         testing::internal::CaptureStdout();
-        GLuint texture = loadTextureFile("images/big.jpg");
+        GLuint texture = loadTextureFile(path.c_str());
         std::string report = testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(texture, kTextureLoadFailed);
-        EXPECT_EQ(report, "LoadTexture: Error Loading file \"images/big.jpg\"!\nimages/big.jpg\n--Uncategorized error\n");
+        EXPECT_EQ(report, "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n--Uncategorized error\n");
         EXPECT_LT(peak.growthMb(), 64) << "MB held by a refused load";
         EXPECT_EQ(NameProbe::next(), probe.expectedNext());
     }

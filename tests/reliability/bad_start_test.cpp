@@ -1,7 +1,7 @@
 // The real program started on a run folder with broken files carries on: it reports them and
 // shows the rest of the world; so it does with hostile files found at start and swapped in while
 // it runs. The full table of broken files runs in process (bad_data_test).
-#include "flat_jpeg.h"
+#include "flat_images.h"
 #include "scenario.h"
 #include "test_files.h"
 #include "world_scenario.h"

@@ -454,6 +454,13 @@ struct RestTest : PacingTest {
                 static_cast<float>(app.scene->objects.size())};
     }
 
+    // Counted in what happens, not in time, so that a busy machine only takes longer.
+    void loopUntil(const std::function<bool()>& done) {
+        PaceClock::time_point start = PaceClock::now();
+        while (!done() && millisecondsSince(start) < 10000) step();
+        EXPECT_TRUE(done()) << "not within 10 s";
+    }
+
     void loopFor(double ms) {
         PaceClock::time_point start = PaceClock::now();
         while (millisecondsSince(start) < ms) step();
@@ -550,33 +557,37 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
         {"a held bracket key scales the selection",
          [&] {
              ASSERT_EQ(controller.selected.size(), 1u) << "the click selected its document";
+             float scale = controller.selected.front()->scale;
              onKeyboard(']', 0, 0);
-             loopFor(200);
+             loopUntil([&] { return controller.selected.front()->scale >= scale + 1.5f; });  // three ticks
              onKeyboardUp(']', 0, 0);
          },
-         3},
+         2},
         {"a drag of the selection",
          [&] {
              controller.dragActive = true;  // what a Ctrl press records
+             unsigned frames = app.frameCount;
              onMotion(width / 2 + 40, height / 2);
-             loopFor(200);
+             loopUntil([&] { return app.frameCount >= frames + 2; });
              onMotion(width / 2 + 80, height / 2 + 20);
-             loopFor(200);
+             loopUntil([&] { return app.frameCount >= frames + 4; });
              controller.dragActive = false;
          },
          3},
         {"a held arrow key",
          [&] {
+             float x = app.camera->x, z = app.camera->z;
              onSpecial(ArrowLeft, 0, 0);
-             loopFor(400);
+             loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 4.4f; });  // three ticks
              onSpecialUp(ArrowLeft, 0, 0);
          },
-         3},
+         2},
         {"a flight back to a bookmark",
          [&] {
              app.scene->storeBookmark(3);
+             float x = app.camera->x, z = app.camera->z;
              onSpecial(ArrowDown, 0, 0);
-             loopFor(300);
+             loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 15; });
              onSpecialUp(ArrowDown, 0, 0);
              onKeyboard('3', 0, 0);
          },

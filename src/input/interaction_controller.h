@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "input/keyboard_state.h"
+
 struct Collection;
 struct RadialMenu;
 struct WorldContext;
@@ -14,6 +16,8 @@ struct WorldObject;
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
 enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };
+constexpr int kNoKeyHeld = -1;
+
 enum ArrowKey : int { ArrowLeft = 100, ArrowUp = 101, ArrowRight = 102, ArrowDown = 103 };
 
 struct InteractionController {
@@ -59,6 +63,8 @@ struct InteractionController {
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
     RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced
     std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
+    KeyboardState keyboard;               // the keys and modifiers really held
+    int keyHeld = kNoKeyHeld;             // the character last pressed and not yet released
 
     explicit InteractionController(WorldContext* context);
     ~InteractionController();

@@ -108,8 +108,13 @@ int KeyboardState::digitOfKey(unsigned char key) {
             if (digit < 0) digit = digitOf(sym);
         if (digit < 0) continue;
         for (KeySym sym : levels) {
-            int c = characterOf(sym);
-            if (c >= 0 && (c == key || withCtrl(c) == key)) return digit;
+            // CapsLock types a level's letter in its other case (é as É).
+            KeySym lower = sym, upper = sym;
+            XConvertCase(sym, &lower, &upper);
+            for (KeySym form : {sym, lower, upper}) {
+                int c = characterOf(form);
+                if (c >= 0 && (c == key || withCtrl(c) == key)) return digit;
+            }
         }
     }
     return -1;

@@ -91,7 +91,7 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
-    int fromBottom = windowSizeNow().height - dragPointerY;
+    int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
         object->dragX = dragPointerX;

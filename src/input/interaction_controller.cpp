@@ -191,7 +191,7 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
     if (dragEnabled) {
         if (ctrl && state == ButtonDown) {
             if (button == LeftButton) {
-                int fromBottom = windowSizeNow().height - y;
+                int fromBottom = yFromBottom(y);
                 for (WorldObject* object : selected) {
                     if (object->animating) continue;
                     object->grabX = x;

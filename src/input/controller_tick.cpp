@@ -63,6 +63,7 @@ void InteractionController::mouseLook() {
         glutWarpPointer(windowWidth / 2, windowHeight / 2);
         pointerX = windowWidth / 2;
         pointerY = windowHeight / 2;
+        if (lookLastX != pointerX || lookLastY != pointerY) lookWarpPending = true;
     }
     if (pointerSteering) camera->turnTowardPointer(pointerX, pointerY);
 }

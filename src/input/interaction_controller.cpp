@@ -170,17 +170,41 @@ void InteractionController::pointerMoved(int x, int y) {
 
 void InteractionController::pointerDragged(int x, int y) {
     context->scene->flightActive = false;
-    if (mouseLookEnabled && mouseLookActive) {
-        lookDeltaX += x - pointerX;
-        lookDeltaY += y - pointerY;
-        lookTravel += std::hypot(static_cast<float>(x - pointerX), static_cast<float>(y - pointerY));
-    }
+    if (mouseLookEnabled && mouseLookActive) measureLook(x, y);
     if (dragEnabled && dragActive) {
         dragPointerX = x;
         dragPointerY = y;
     }
     if (selectionEnabled && rubberBandActive) context->setRect(pressX, pressY, x, y, 0, 0, 0, 0.2f, "select");
     context->setDisc(x, y, kCursorRadius, 0, 0, 0, 0.1f, "cursor");
+}
+
+// Motion queued before a warp took effect still comes from the old frame:
+// near the last position, not the centre. The first event nearer the centre
+// is the first after the warp, and the warp's own jump counts for nothing.
+void InteractionController::measureLook(int x, int y) {
+    int fromX = lookLastX, fromY = lookLastY;
+    if (lookWarpPending) {
+        float toLast = std::hypot(static_cast<float>(x - lookLastX), static_cast<float>(y - lookLastY));
+        float toCentre = std::hypot(static_cast<float>(x - pointerX), static_cast<float>(y - pointerY));
+        if (toCentre < toLast) {
+            fromX = pointerX;
+            fromY = pointerY;
+            lookWarpPending = false;
+            lookPressFrame = false;
+        }
+    }
+    int dx = x - fromX, dy = y - fromY;
+    lookLastX = x;
+    lookLastY = y;
+    lookTravel += std::hypot(static_cast<float>(dx), static_cast<float>(dy));
+    if (lookPressFrame) {
+        lookDeltaX += dx;
+        lookDeltaY += dy;
+    } else {
+        lookDeltaX += x - pointerX;
+        lookDeltaY += y - pointerY;
+    }
 }
 
 // Four independent sections: one press can start several things.
@@ -242,8 +266,11 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
             lookStartX = x;
             lookStartY = y;
             lookTravel = 0;
+            lookLastX = x;
+            lookLastY = y;
             pointerX = windowWidth / 2;
             pointerY = windowHeight / 2;
+            lookWarpPending = lookPressFrame = x != pointerX || y != pointerY;
             glutWarpPointer(pointerX, pointerY);
             glutSetCursor(GLUT_CURSOR_NONE);
             mouseLookActive = true;

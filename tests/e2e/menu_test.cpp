@@ -22,3 +22,19 @@ TEST_F(GeneralMenu, OpensCentredAtARightClickOnEmptyGroundAndExitEndsTheProgram)
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_EQ(report.out, "");
 }
+
+// A hand's jitter while the right button goes down: 1, 2, then 3 pixels at once, far from the
+// centre the press warps the pointer to. It is a click, not a look: the menu opens.
+TEST_F(GeneralMenu, OpensOnARightClickWhosePointerJittersAsTheButtonGoesDown) {
+    ASSERT_TRUE(startWorld());
+    const int kX = 300, kY = 250;
+    menu = generalMenuAt(kX, kY, screenWidth(), screenHeight());
+    XInput quick = input;
+    quick.gap = std::chrono::milliseconds(0);
+    quick.moveTo(kX, kY);
+    quick.press(RightButton);
+    for (int step = 0; step < 3; ++step) quick.moveBy(1, 0);
+    quick.release(RightButton);
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return menuShown(menu, screen); }))
+        << "no general menu at (" << kX << ", " << kY << ") after a click with 3 pixels of jitter";
+}

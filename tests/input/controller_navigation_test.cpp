@@ -351,3 +351,31 @@ TEST_F(ControllerNavigationTest, AHeldKeysRepeatsRunNoCommandAgain) {
     ticks(1);
     EXPECT_FLOAT_EQ(page->scale, 3);
 }
+
+// Motion the press queued before its warp to the centre took effect comes from near the press
+// point; the warp's own jump is no look. Only the hand's travel, 10 pixels or more from the press
+// on, makes a right click a look that opens no menu.
+TEST_F(ControllerNavigationTest, ARightClickWithAHandsJitterOpensTheMenu) {
+    const int cx = windowWidth() / 2, cy = windowHeight() / 2;
+    struct JitterCase {
+        const char* what;
+        std::vector<ScreenPoint> moves;
+        bool menu;
+        int lookX;  // the camera's pending turn at the end, in pixels
+    };
+    const JitterCase cases[] = {
+        {"1, 2, 3 px before the warp shows", {{201, 200}, {202, 200}, {203, 200}, {cx, cy}}, true, 3},
+        {"the warp, then 3 px", {{cx, cy}, {cx + 1, cy}, {cx + 2, cy + 1}, {cx + 3, cy + 1}}, true, 6},
+        {"10 px before the warp shows", {{205, 200}, {210, 200}, {cx, cy}}, false, 10},
+        {"10 px after the warp", {{cx, cy}, {cx + 5, cy}, {cx + 10, cy}}, false, 15},
+        {"12 px out and back", {{cx, cy}, {cx + 12, cy}, {cx, cy}}, false, 12},
+    };
+    for (const JitterCase& c : cases) {
+        controller.menuRequested = false;
+        controller.mouseButton(RightButton, ButtonDown, 200, 200);
+        for (ScreenPoint p : c.moves) controller.pointerDragged(p.x, p.y);
+        EXPECT_EQ(controller.lookDeltaX, c.lookX) << c.what;
+        controller.mouseButton(RightButton, ButtonUp, 200, 200);
+        EXPECT_EQ(controller.menuRequested, c.menu) << c.what << ": travel " << controller.lookTravel;
+    }
+}

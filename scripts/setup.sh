@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fluxbox icewm i3-wm jwm awesome twm
-  xvfb xauth openbox x11-utils libx11-dev libxtst-dev
+  xvfb xauth openbox x11-utils libx11-dev libxtst-dev x11-xkb-utils xkb-data
   dpkg-dev scdoc man-db lintian appstream desktop-file-utils
   gnuplot-nox
 )

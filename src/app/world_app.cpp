@@ -16,6 +16,7 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "window/window_size.h"
+#include "window/window_class.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void WorldApp::startUp() {
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(screenWidth, screenHeight);
     glutCreateWindow("Orrelan World");
+    setWindowClass("orrelan-world");
     initGraphics();
 
     createObjects();

@@ -63,6 +63,7 @@ void InteractionController::mouseLook() {
         glutWarpPointer(windowWidth / 2, windowHeight / 2);
         pointerX = windowWidth / 2;
         pointerY = windowHeight / 2;
+        if (lookLastX != pointerX || lookLastY != pointerY) lookWarpPending = true;
     }
     if (pointerSteering) camera->turnTowardPointer(pointerX, pointerY);
 }
@@ -91,7 +92,7 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
-    int fromBottom = windowSizeNow().height - dragPointerY;
+    int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
         object->dragX = dragPointerX;

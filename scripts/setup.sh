@@ -13,6 +13,7 @@ packages=(
   xvfb xauth openbox x11-utils libx11-dev libxtst-dev
   dpkg-dev scdoc man-db lintian appstream desktop-file-utils
   gnuplot-nox
+  xdg-utils
 )
 
 missing=()

@@ -130,7 +130,7 @@ void WorldApp::renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene);
+        runLoadingPass(*scene, commandLine.documentPaths);
         loadingState = -1;
     }
 

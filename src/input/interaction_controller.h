@@ -4,12 +4,16 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 struct Collection;
 struct RadialMenu;
 struct WorldContext;
 struct WorldObject;
+
+// A UTF-8 text in the screen font's Latin-1 letters, '?' for any other.
+std::string latin1ForScreen(const std::string& utf8);
 
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
@@ -74,6 +78,7 @@ struct InteractionController {
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
+    void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
     void tick();
@@ -90,4 +95,6 @@ struct InteractionController {
     void dropCollection(Collection* collection);
     void adoptMenu(RadialMenu* menu);
     void setSelectedTint(float red, float green, float blue);
+    const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file
+    void showSelectedFileName();
 };

@@ -48,7 +48,8 @@ void runLoadingPass(Scene& scene, TextureLoad load) { runLoadingPass(scene, {}, 
 
 // The objects go straight to the end of the list, in creation order. Each
 // step of the progress is one object: the model, then every document.
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load) {
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load,
+                    void (*betweenFiles)()) {
     bool startWorld = documentFiles.empty();
     int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
     int progressEvery = startWorld ? kStartProgressEvery : 1;  // a file may be a large photograph
@@ -74,6 +75,7 @@ void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles,
         scene.objects.push_back(document);
         progress = static_cast<float>(progress + progressStep);
         if (i % progressEvery == 0) drawProgressScreen(kLoadingCaption, progress);
+        if (!startWorld && betweenFiles) betweenFiles();
     }
     if (unreadable > 0) scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
 

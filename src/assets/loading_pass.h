@@ -25,7 +25,9 @@ void runLoadingPass(Scene& scene, TextureLoad load = loadTextureFile);
 // (the pattern continued for any count), each recording its file; none given:
 // the start-up world's hundred. A message line counts the files that could not
 // be read; their documents stand blank.
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load = loadTextureFile);
+// `betweenFiles`, when given, runs after each file's progress is shown.
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load = loadTextureFile,
+                    void (*betweenFiles)() = nullptr);
 
 // The message line's text for `unreadable` of `total` files.
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);

@@ -215,3 +215,26 @@ TEST_F(Documents, ArgumentsItCannotUseEndItWithStatus2AndAMessageBeforeAnyWindow
     EXPECT_EQ(report.out, "");
     EXPECT_FALSE(findWindow(x.display, kWindowTitle).found) << "a window was opened";
 }
+
+// Many files, the last of them broken: an Escape pressed as soon as the window has the keyboard
+// ends the program while it loads, before it comes to that file (so nothing is reported); a
+// pass that did not look for Escape would load them all and report it.
+TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
+    std::string many = files.root + "/many";
+    fs::create_directories(many);
+    std::string error;
+    ASSERT_TRUE(saveImage(stripes(1024, 1024, {200, 40, 40}, {40, 40, 200}), many + "/page.png", ImageFormat::Png,
+                          &error))
+        << error;
+    for (int i = 1; i <= 200; ++i) fs::copy_file(many + "/page.png", many + "/page" + std::to_string(i) + ".png");
+    files::writeFile(many + "/zz-broken.png", "this is no image");
+
+    launch(RunFolder::GeneratedWorld, {many});
+    WindowInfo window = waitForFullScreenWindow();
+    ASSERT_TRUE(window.found) << "no window";
+    ASSERT_TRUE(waitFor([&] { return hasInputFocus(x.display, window.id); })) << "the window has no focus";
+    input.tapKey(XK_Escape);
+    ExitReport report = waitForExit(std::chrono::minutes(5));
+    EXPECT_TRUE(report.exitedWith(0)) << report.describe();
+    EXPECT_EQ(report.out, "") << "it loaded every file before it ended";
+}

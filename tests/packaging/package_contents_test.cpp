@@ -196,7 +196,7 @@ TEST(Package, IconsAreImagesOfTheirFolderSizeAndShowTheWorldAtSixteenPixels) {
 }
 
 TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
-    ASSERT_TRUE(haveTool("desktop-file-validate")) << "desktop-file-validate is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("desktop-file-validate")) << "desktop-file-validate is missing: run scripts/setup.sh test";
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string entry = extracted.root + "/usr/share/applications/orrelan-world.desktop";
@@ -214,7 +214,7 @@ TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
 
 // The one warning left is the id's form: a reverse-domain id needs a domain the project owns.
 TEST(Package, SoftwareCentreMetadataValidatesWithoutErrorsAndPointsAtTheMenuEntry) {
-    ASSERT_TRUE(haveTool("appstreamcli")) << "appstreamcli is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("appstreamcli")) << "appstreamcli is missing: run scripts/setup.sh test";
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string metainfo = extracted.root + "/usr/share/metainfo/orrelan-world.metainfo.xml";
@@ -297,7 +297,7 @@ TEST(Package, LauncherAnswersHelpAndVersionItselfAndHandsEverythingElseToTheProg
 }
 
 TEST(Package, LintianFindsNoErrorsAndNoWarnings) {
-    ASSERT_TRUE(haveTool("lintian")) << "lintian is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("lintian")) << "lintian is missing: run scripts/setup.sh test";
     std::vector<std::string> argv = {"lintian", "--fail-on", "error,warning"};
     if (geteuid() == 0) argv.push_back("--allow-root");
     argv.push_back(packageFile());

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -87,12 +88,13 @@ struct UserFiles {
     }
 
     // Relative paths are the start folder's; the desktop set-up is only this one, and no desktop
-    // environment is named, so xdg-open goes by the MIME type's default application.
+    // environment is named, so xdg-open goes by the MIME type's default application. It says
+    // what it does on standard error, for the failure log.
     std::vector<std::string> environment() const {
         return {"ORRELAN_START_FOLDER=" + root, "XDG_DATA_HOME=" + root + "/data",
                 "XDG_DATA_DIRS=" + root + "/data", "XDG_CONFIG_HOME=" + root + "/config",
                 "XDG_CONFIG_DIRS=" + root + "/config", "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=",
-                "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=", "BROWSER="};
+                "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=", "BROWSER=", "XDG_UTILS_DEBUG_LEVEL=3"};
     }
 };
 
@@ -162,7 +164,8 @@ TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplicat
     ASSERT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     ASSERT_TRUE(select(0));
     input.tapKey(XK_Return);
-    EXPECT_TRUE(waitFor([&] { return fs::exists(files.record); })) << "the default application was not started";
+    EXPECT_TRUE(waitFor([&] { return fs::exists(files.record); }))
+        << "the default application was not started; standard error:\n" << program.errorsSoFar();
     EXPECT_EQ(files::readFile(files.record), files.docs + "/" + kTrickyName + "\n");
     EXPECT_TRUE(program.running()) << "the world did not carry on";
 
@@ -216,9 +219,11 @@ TEST_F(Documents, ArgumentsItCannotUseEndItWithStatus2AndAMessageBeforeAnyWindow
     EXPECT_FALSE(findWindow(x.display, kWindowTitle).found) << "a window was opened";
 }
 
-// Many files, the last of them broken: an Escape pressed as soon as the window has the keyboard
-// ends the program while it loads, before it comes to that file (so nothing is reported); a
-// pass that did not look for Escape would load them all and report it.
+// Many files, the last of them broken: an Escape pressed while it loads ends the program before
+// it comes to that file (so nothing is reported); a pass that did not look for Escape would load
+// them all and report it. The program is held stopped from the moment its window shows until the
+// window has the keyboard and the key is pressed, so however slowly the window manager gives it
+// the focus, the loading is still under way when the key arrives.
 TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
     std::string many = files.root + "/many";
     fs::create_directories(many);
@@ -230,10 +235,13 @@ TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
     files::writeFile(many + "/zz-broken.png", "this is no image");
 
     launch(RunFolder::GeneratedWorld, {many});
-    WindowInfo window = waitForFullScreenWindow();
-    ASSERT_TRUE(window.found) << "no window";
-    ASSERT_TRUE(waitFor([&] { return hasInputFocus(x.display, window.id); })) << "the window has no focus";
+    WindowInfo window;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow(x.display, kWindowTitle)).viewable; })) << "no window";
+    ASSERT_EQ(kill(program.process.pid, SIGSTOP), 0);
+    bool focused = waitUntil([&] { return hasInputFocus(x.display, window.id); });
     input.tapKey(XK_Escape);
+    ASSERT_EQ(kill(program.process.pid, SIGCONT), 0);
+    ASSERT_TRUE(focused) << "the window has no focus";
     ExitReport report = waitForExit(std::chrono::minutes(5));
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_EQ(report.out, "") << "it loaded every file before it ended";

@@ -163,8 +163,11 @@ TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplicat
     ASSERT_TRUE(startOnTheFolder());
     ASSERT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     ASSERT_TRUE(select(0));
+    ASSERT_TRUE(waitUntilShown([](const Image& screen) {
+        return showsMessageLine(screen, 1, "File: -it's \"$HOME\" \xfc.png");
+    })) << "no name line";
     input.tapKey(XK_Return);
-    EXPECT_TRUE(waitFor([&] { return fs::exists(files.record); }))
+    ASSERT_TRUE(waitFor([&] { return fs::exists(files.record); }))
         << "the default application was not started; standard error:\n" << program.errorsSoFar();
     EXPECT_EQ(files::readFile(files.record), files.docs + "/" + kTrickyName + "\n");
     EXPECT_TRUE(program.running()) << "the world did not carry on";

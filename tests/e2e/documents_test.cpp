@@ -224,9 +224,11 @@ TEST_F(Documents, ArgumentsItCannotUseEndItWithStatus2AndAMessageBeforeAnyWindow
 
 // Many files, the last of them broken: an Escape pressed while it loads ends the program before
 // it comes to that file (so nothing is reported); a pass that did not look for Escape would load
-// them all and report it. The program is held stopped from the moment its window shows until the
-// window has the keyboard and the key is pressed, so however slowly the window manager gives it
-// the focus, the loading is still under way when the key arrives.
+// them all and report it. From the moment its window exists the program runs only in short slices
+// until the window manager has shown it and given it the keyboard and its progress screen shows
+// less than half the bar filled; it is stopped while the key is pressed. However slowly the window
+// manager works on a busy machine, the key arrives while the loading pass runs, where only the pass
+// itself can see it.
 TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
     std::string many = files.root + "/many";
     fs::create_directories(many);
@@ -239,12 +241,30 @@ TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
 
     launch(RunFolder::GeneratedWorld, {many});
     WindowInfo window;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow(x.display, kWindowTitle)).viewable; })) << "no window";
-    ASSERT_EQ(kill(program.process.pid, SIGSTOP), 0);
-    bool focused = waitUntil([&] { return hasInputFocus(x.display, window.id); });
+    ASSERT_TRUE(waitUntil([&] { return (window = findWindow(x.display, kWindowTitle)).found; },
+                          kLongWait, std::chrono::milliseconds(1)))
+        << "no window";
+    pid_t pid = program.process.pid;
+    // The bar's middle is still black while less than half of it is filled; its frame is green.
+    auto loadingBeforeHalfWay = [&] {
+        Rect bar = rectFromBottomLeft(0, 75, screenWidth(), 1, screenHeight());
+        Image row = captureScreenArea(x.display, bar);
+        Rgb frame = row.at(screenWidth() / 10 - 1, 0), middle = row.at(screenWidth() / 2, 0);
+        return frame.g > 100 && frame.r < 16 && isDark(middle, 8);
+    };
+    bool ready = false;
+    for (auto end = std::chrono::steady_clock::now() + kLongWait; !ready && std::chrono::steady_clock::now() < end;) {
+        kill(pid, SIGSTOP);
+        ready = waitUntil([&] { return hasInputFocus(x.display, window.id) && loadingBeforeHalfWay(); },
+                          std::chrono::milliseconds(200));
+        if (!ready) {
+            kill(pid, SIGCONT);
+            pause(std::chrono::milliseconds(10));
+        }
+    }
     input.tapKey(XK_Escape);
-    ASSERT_EQ(kill(program.process.pid, SIGCONT), 0);
-    ASSERT_TRUE(focused) << "the window has no focus";
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(ready) << "the window had no focus, or no progress screen before half way";
     ExitReport report = waitForExit(std::chrono::minutes(5));
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_EQ(report.out, "") << "it loaded every file before it ended";

@@ -9,6 +9,7 @@
 
 #include "app/callbacks.h"
 #include "app/light_rig.h"
+#include "app/loading_escape.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
@@ -132,7 +133,7 @@ void WorldApp::renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene);
+        runLoadingPass(*scene, commandLine.documentPaths, loadTextureFile, quitOnEscapeWhileLoading);
         loadingState = -1;
     }
 

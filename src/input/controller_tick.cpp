@@ -39,6 +39,7 @@ void InteractionController::tick() {
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
+    showSelectedFileName();
 }
 
 void InteractionController::moveByKeys() {

@@ -22,6 +22,7 @@ namespace {
 const unsigned char kEscape = 27;
 const unsigned char kDelete = 127;
 const unsigned char kSpace = 32;
+const unsigned char kEnter = 13;
 const float kFlyToSpeed = 0.8f;
 const float kRecallSpeed = 1.0f;
 const int kBookmarkLine = 5;
@@ -116,6 +117,9 @@ void InteractionController::keyPressed(unsigned char key) {
             break;
         case 'n':
             createCollectionAtScreenCentre();
+            break;
+        case kEnter:
+            openSelectedDocument();
             break;
         default:
             handled = false;

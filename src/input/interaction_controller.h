@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "input/keyboard_state.h"
@@ -12,6 +13,9 @@ struct Collection;
 struct RadialMenu;
 struct WorldContext;
 struct WorldObject;
+
+// A UTF-8 text in the screen font's Latin-1 letters, '?' for any other.
+std::string latin1ForScreen(const std::string& utf8);
 
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
@@ -87,6 +91,7 @@ struct InteractionController {
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
+    void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
     void tick();
@@ -103,4 +108,6 @@ struct InteractionController {
     void dropCollection(Collection* collection);
     void adoptMenu(RadialMenu* menu);
     void setSelectedTint(float red, float green, float blue);
+    const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file
+    void showSelectedFileName();
 };

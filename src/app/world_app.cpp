@@ -9,6 +9,7 @@
 
 #include "app/callbacks.h"
 #include "app/light_rig.h"
+#include "app/loading_escape.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
@@ -18,6 +19,7 @@
 #include "scene/world_object.h"
 #include "scene/world_context.h"
 #include "window/window_size.h"
+#include "window/window_class.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ void WorldApp::startUp() {
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(screenWidth, screenHeight);
     glutCreateWindow("Orrelan World");
+    setWindowClass("orrelan-world");
     initGraphics();
 
     createObjects();
@@ -145,7 +148,7 @@ void WorldApp::renderFrame() {
     scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene);
+        runLoadingPass(*scene, commandLine.documentPaths, loadTextureFile, quitOnEscapeWhileLoading);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -38,13 +39,17 @@ bool InteractionController::tick() {
     const Camera& camera = *context->camera;
     const float poseBefore[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
     bool applying = hasWorkToApply();
+    const std::deque<std::string> linesBefore = context->scene->hudLines;  // the file name line follows the selection
     if (keyboardMoveEnabled) moveByKeys();
     if (mouseLookEnabled) mouseLook();
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
+    showSelectedFileName();
     const float poseAfter[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
-    return applying || !std::equal(std::begin(poseBefore), std::end(poseBefore), std::begin(poseAfter));
+    bool linesChanged = context->scene->hudLines != linesBefore;
+    return applying || linesChanged ||
+           !std::equal(std::begin(poseBefore), std::end(poseBefore), std::begin(poseAfter));
 }
 
 // A held drag sets a drag step for the next drawing on every tick.
@@ -75,6 +80,7 @@ void InteractionController::mouseLook() {
         glutWarpPointer(windowWidth / 2, windowHeight / 2);
         pointerX = windowWidth / 2;
         pointerY = windowHeight / 2;
+        if (lookLastX != pointerX || lookLastY != pointerY) lookWarpPending = true;
     }
     if (pointerSteering) camera->turnTowardPointer(pointerX, pointerY);
 }
@@ -103,7 +109,7 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
-    int fromBottom = windowSizeNow().height - dragPointerY;
+    int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
         object->dragX = dragPointerX;

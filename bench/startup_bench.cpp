@@ -57,7 +57,7 @@ double samplePassWith(TextureLoad load) {
 }
 
 double samplePass() { return samplePassWith(loadTextureFile); }
-double sampleOldPass() { return samplePassWith(decodeTextureFile); }
+double sampleOldPass() { return samplePassWith([](const char* path) { return decodeTextureFile(path); }); }
 
 GLuint decodeAndBuild(const char* path) {
     ILuint image;

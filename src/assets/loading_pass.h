@@ -7,18 +7,20 @@
 #include <string>
 
 #include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 
 struct Scene;
 
-// How the pass turns an image file into a texture: the loader, or (for the
-// benchmarks' baseline) the loader that decodes every call.
+// How the pass turns an image file into a texture: the loader for the sky and
+// the ground, a share of the file's texture for the documents, or (for the
+// benchmarks' baseline) the loader for both.
 using TextureLoad = GLuint (*)(const char* path);
 
 extern const char* const kDocumentImage;  // "images/doc2.jpg"
 extern const char* const kLoadingCaption;
 
 void loadSkyTextures(Scene& scene, TextureLoad load = loadTextureFile);
-void runLoadingPass(Scene& scene, TextureLoad load = loadTextureFile);
+void runLoadingPass(Scene& scene, TextureLoad load = acquireSharedTexture);
 
 // One complete progress frame, presented with a buffer swap; fraction in [0, 1].
 void drawProgressScreen(std::string caption, float fraction);

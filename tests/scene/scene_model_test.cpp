@@ -46,7 +46,7 @@ TEST_F(SceneModelTest, DeletingAnObjectOutsideTheWorldChangesNothing) {
     EXPECT_FALSE(scene.deleteObject(outside.get()));
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0], inside);
-    EXPECT_TRUE(glIsList(outside->shadowList)) << "not destroyed";
+    EXPECT_TRUE(glIsList(outside->modelList)) << "not destroyed";
 }
 
 TEST_F(SceneModelTest, RegisteringACollectionAddsOnlyTheMissingObjects) {

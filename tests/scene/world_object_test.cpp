@@ -35,7 +35,7 @@ TEST_F(WorldObjectTest, NewDocumentStandsWhereItWasPutFacingTheCamera) {
         EXPECT_FLOAT_EQ(document.baseColor[channel], 0.7f);
         EXPECT_FLOAT_EQ(document.tintColor[channel], 0.7f);
     }
-    EXPECT_NE(document.modelList, document.shadowList);
+    EXPECT_TRUE(glIsList(document.modelList));
 }
 
 // Untextured, head-on, under the frame's projection: the centre pixel is the drawn colour.
@@ -259,14 +259,12 @@ TEST_F(WorldObjectTest, DeletingReleasesListsAndOnlyAnOwnedTexture) {
     for (bool owns : {true, false}) {
         GLuint texture = solidTexture({255, 255, 255});
         WorldObject* document = newDocument(&camera, 0, 0, 0, texture, owns);
-        GLuint modelList = document->modelList, shadowList = document->shadowList;
+        GLuint modelList = document->modelList;
         ASSERT_TRUE(glIsList(modelList));
-        ASSERT_TRUE(glIsList(shadowList));
         ASSERT_TRUE(glIsTexture(texture));
         scene.addObject(document);
         ASSERT_TRUE(scene.deleteObject(document));
         EXPECT_FALSE(glIsList(modelList)) << "owns " << owns;
-        EXPECT_FALSE(glIsList(shadowList)) << "owns " << owns;
         EXPECT_EQ(glIsTexture(texture) == GL_TRUE, !owns) << "owns " << owns;
         if (!owns) glDeleteTextures(1, &texture);
     }

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     if (wanted("frames")) bench::benchFrames(options);
     if (options.only.empty() || options.only.rfind("memory", 0) == 0) bench::benchMemory(options);
     if (wanted("picking")) bench::benchPicking(options);
+    if (wanted("selection")) bench::benchSelection(options);
     if (wanted("collections")) bench::benchCollections(options);
     if (wanted("pacing")) bench::benchPacing(options);
     if (wanted("scale")) bench::benchScale(options);

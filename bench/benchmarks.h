@@ -17,6 +17,7 @@ void benchStartUp(const Options& options);
 void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
+void benchSelection(const Options& options);
 void benchPacing(const Options& options);
 void benchScale(const Options& options);
 void benchScaleParts(const Options& options);  // only when asked by name

@@ -20,6 +20,5 @@ void benchPicking(const Options& options);
 void benchSelection(const Options& options);
 void benchPacing(const Options& options);
 void benchScale(const Options& options);
-void benchScaleParts(const Options& options);  // only when asked by name
 
 }  // namespace bench

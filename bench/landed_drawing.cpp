@@ -158,6 +158,10 @@ void renderScene(Scene& scene, bool landedGround) {
 }
 
 void renderFrame(WorldApp& app) {
+    renderFrameWith(app, [](Scene& scene) { renderScene(scene, true); });
+}
+
+void renderFrameWith(WorldApp& app, const std::function<void(Scene&)>& drawScene) {
     FrameSizeReading windowSize;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -165,7 +169,7 @@ void renderFrame(WorldApp& app) {
     app.camera->applyView();
     app.lights->sendPositions();
     glPolygonMode(GL_BACK, GL_LINE);
-    renderScene(*app.scene, true);
+    drawScene(*app.scene);
     glPolygonMode(GL_BACK, GL_FILL);
     glPopMatrix();
     if (app.loadingState >= 0) app.loadingState += 1;

@@ -8,9 +8,11 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/light_rig.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_loader.h"
 #include "bench_world.h"
@@ -80,17 +82,24 @@ std::vector<unsigned char> screen() {
     return pixels;
 }
 
-// Pixels whose colour differs between the frame now and before (the frame
-// rate line hidden: both draw the same world, only their timing differs).
+// The frame's 3D part drawn by `drawScene`, read back before any swap.
+std::vector<unsigned char> sceneDrawnBy(BenchWorld& world, const std::function<void()>& drawScene) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    world.camera.applyView();
+    world.app.lights->sendPositions();
+    glPolygonMode(GL_BACK, GL_LINE);
+    drawScene();
+    glPolygonMode(GL_BACK, GL_FILL);
+    glPopMatrix();
+    return screen();
+}
+
+// Pixels whose colour differs between the world drawn now and before.
 size_t differingPixels(BenchWorld& world, today::Drawing& before) {
-    float fps = world.app.fps;
-    world.app.renderFrame();
-    world.app.fps = fps;
-    // Read before the swap's buffer is reused: draw again without swapping.
-    std::vector<unsigned char> now = screen();
-    before.renderFrame(world.app);
-    world.app.fps = fps;
-    std::vector<unsigned char> then = screen();
+    std::vector<unsigned char> now = sceneDrawnBy(world, [&] { world.scene->render(); });
+    std::vector<unsigned char> then = sceneDrawnBy(world, [&] { before.renderScene(*world.scene); });
     size_t differing = 0;
     for (size_t i = 0; i < now.size(); i += 4)
         differing += now[i] != then[i] || now[i + 1] != then[i + 1] || now[i + 2] != then[i + 2] ||

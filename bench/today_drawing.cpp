@@ -1,18 +1,12 @@
 #include "today_drawing.h"
 
-#include <GL/glut.h>
-
 #include <vector>
 
-#include "app/light_rig.h"
-#include "app/screen_text.h"
-#include "app/world_app.h"
-#include "camera/camera.h"
+#include "landed_drawing.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/view_volume.h"
 #include "scene/world_object.h"
-#include "window/window_size.h"
 
 namespace today {
 
@@ -124,23 +118,9 @@ void Drawing::renderScene(Scene& scene) {
     for (size_t i = 0; i < scene.collections.size(); ++i) scene.collections[i]->drawLinks();
 }
 
+// The frame around it is the landed drawing's, which is the program's.
 void Drawing::renderFrame(WorldApp& app) {
-    FrameSizeReading windowSize;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    app.camera->applyView();
-    app.lights->sendPositions();
-    glPolygonMode(GL_BACK, GL_LINE);
-    renderScene(*app.scene);
-    glPolygonMode(GL_BACK, GL_FILL);
-    glPopMatrix();
-    glColor3f(0, 0, 0);
-    drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(app.scene->objects.size())));
-    drawScreenText(20, 50, "FPS: " + formatNumber(app.fps));
-    app.scene->drawOverlay();
-    app.updateFps();
-    glutSwapBuffers();
+    landed::renderFrameWith(app, [this](Scene& scene) { renderScene(scene); });
 }
 
 }  // namespace today

@@ -100,7 +100,6 @@ void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
     targetY = y;
     targetZ = z;
     ownsTexture = false;
-    modelList = glGenLists(1);
 }
 
 void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, GLuint image, bool ownsImage) {
@@ -224,10 +223,12 @@ void ShadowPass::end() {
     glColor4f(0, 0, 0, 0);
 }
 
+// Documents are drawn from the shared square's arrays: only the model has a list.
 void WorldObject::initModel(float atX, float atY, float atZ, Camera* viewer) {
     readModelFile();
     texture = 0;
     initCommon(atX, atY, atZ, viewer);
+    modelList = glGenLists(1);
     kind = ObjectKind::Model;
     buildModelList();
 }

@@ -97,7 +97,7 @@ struct WorldObject {
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<ModelTriangle> triangles;
-    GLuint modelList = 0;   // compiled model; empty for documents
+    GLuint modelList = 0;   // compiled model; none (0) for documents
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;  // holds a share of `texture` (or the whole of one not shared)
 

@@ -111,7 +111,7 @@ struct Resources : ControllerTest {
         Names names;
         for (const WorldObject* object : objects) {
             if (object->ownsTexture) names.textures.push_back(object->texture);
-            names.lists.push_back(object->modelList);
+            if (object->modelList != 0) names.lists.push_back(object->modelList);
         }
         return names;
     }

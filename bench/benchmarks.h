@@ -18,6 +18,7 @@ void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
 void benchSelection(const Options& options);
+void benchCache(const Options& options);
 void benchPrograms(const Options& options);  // only when asked by name
 void benchPacing(const Options& options);
 void benchScale(const Options& options);

@@ -5,6 +5,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "assets/loading_pass.h"
@@ -13,7 +14,9 @@
 #include "assets/texture_registry.h"
 #include "bench_world.h"
 #include "benchmarks.h"
+#include "camera/camera.h"
 #include "paired.h"
+#include "photo_image.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 
@@ -138,5 +141,70 @@ void runFolderFigures(const Options& options) {
 }  // namespace
 
 void benchStartUp(const Options& options) { runFolderFigures(options); }
+
+}  // namespace bench
+
+namespace bench {
+
+namespace {
+
+// A document's file shown again after its last document went: from the
+// chain kept at that moment, or decoded afresh (nothing kept); and what
+// keeping costs the last release (reading the chain back) against a release
+// that keeps nothing.
+void cacheFigures(const char* what, int repetitions) {
+    TextureRegistry& registry = theTextureRegistry();
+    TextureCache& cache = theTextureCache();
+    cache.clear();
+    auto showAgain = [&](bool kept) {
+        return [&, kept] {
+            releaseSharedTexture(acquireSharedTexture(kDocumentImage));  // leaves the chain kept
+            if (!kept) cache.clear();
+            GLuint name = 0;
+            double seconds = secondsFor([&] {
+                name = acquireSharedTexture(kDocumentImage);
+                glFinish();
+            });
+            releaseSharedTexture(name);
+            return seconds;
+        };
+    };
+    auto lastRelease = [&](bool keep) {
+        return [&, keep] {
+            cache.clear();
+            GLuint name = acquireSharedTexture(kDocumentImage);
+            std::size_t budget = cache.byteBudget;
+            if (!keep) cache.byteBudget = 0;  // nothing fits: the chain is not read back
+            double seconds = secondsFor([&] { releaseSharedTexture(name); });
+            cache.byteBudget = budget;
+            return seconds;
+        };
+    };
+    (void)registry;
+    printHeading(std::string("Kept chains: ") + what);
+    printPaired(measurePaired("shown again, from the kept chain", "shown again, decoded", repetitions, showAgain(true),
+                              showAgain(false)),
+                kMilliseconds);
+    printPaired(measurePaired("last release, chain read back and kept", "last release, nothing kept", repetitions,
+                              lastRelease(true), lastRelease(false)),
+                kMilliseconds);
+    char note[160];
+    releaseSharedTexture(acquireSharedTexture(kDocumentImage));
+    std::snprintf(note, sizeof note, "kept: %.1f MiB", cache.bytes / 1048576.0);
+    printNote(note);
+    cache.clear();
+}
+
+}  // namespace
+
+void benchCache(const Options& options) {
+    InFolder runFolder(options.worldFolder);
+    Camera camera;
+    Scene scene(&camera);  // starts the image library
+    cacheFigures("the run folder's page (256x256)", options.repetitions);
+    PhotoRunFolder photo(options.worldFolder, 3840, 2400);
+    InFolder inPhoto(photo.path);
+    cacheFigures("a 3840x2400 photograph", options.repetitions > 5 ? 5 : options.repetitions);
+}
 
 }  // namespace bench

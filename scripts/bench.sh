@@ -3,7 +3,7 @@
 # benchmark on private displays: each group in a fresh process, then the
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
-# groups: startup frames memory memory-textures memory-objects memory-cycles picking selection pacing latency
+# groups: startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency
 #         collections scale programs (the last only when named: it builds the program as it was at
 #         ORRELAN_BASELINE_COMMIT, 64d8fef by default, in ORRELAN_BASELINE_TREE, /tmp/orrelan-baseline
 #         by default, outside this tree, and runs both in turn)
@@ -16,11 +16,11 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|selection|pacing|latency|collections|scale|programs) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|picking|selection|cache|pacing|latency|collections|scale|programs) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
-[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking selection pacing latency collections scale)
+[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency collections scale)
 
 scripts/setup.sh
 scripts/build.sh release >/dev/null

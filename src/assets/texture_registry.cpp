@@ -59,13 +59,14 @@ void TextureRegistry::release(GLuint name) {
     }
     SharedTexture& shared = found->second;
     if (--shared.users > 0) return;
-    if (shared.current) {
+    // A budget of nothing keeps nothing, and reads nothing back.
+    if (shared.current && theTextureCache().byteBudget > 0) {
         MipmapChain chain = MipmapChain::readFrom(name, 3, GL_RGB);
         chain.imageWidth = shared.imageWidth;
         chain.imageHeight = shared.imageHeight;
         theTextureCache().keep(shared.stamp, std::move(chain));
-        currentByPath.erase(shared.stamp.path);
     }
+    if (shared.current) currentByPath.erase(shared.stamp.path);
     glDeleteTextures(1, &name);
     byName.erase(found);
 }

@@ -32,7 +32,7 @@ struct ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
     ~ProgramRun();
 
-    // Copies `sourceFolder` (empty string: an empty folder) into a fresh temporary directory and
+    // Copies `sourceFolder` (empty string: an empty folder; symbolic links copied as links) into a fresh temporary directory and
     // starts `executable` there with DISPLAY=`displayName` and `environment` ("NAME=value"); the rest
     // of the environment is inherited (sanitizer options, LD_PRELOAD). Throws std::runtime_error on failure.
     void start(const std::string& executable, const std::string& sourceFolder, const std::string& displayName,

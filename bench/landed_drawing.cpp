@@ -22,12 +22,7 @@ void drawObject(WorldObject& object) {
     if (object.dragPending) object.applyDrag();
     if (object.animating) object.stepTowardTarget();
 
-    glPushMatrix();
-    glTranslatef(object.x, object.y, object.z);
-    glScalef(object.scale, object.scale, object.scale);
-    glRotatef(object.facesCamera ? object.facingAngle() : object.rotY, 0, 1, 0);
-    glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
-              (object.baseColor[2] + object.tintColor[2]) / 2);
+    object.placeAndColour();  // the same matrix and colour calls as then
     if (object.kind == ObjectKind::Model) {
         glLineWidth(4);
         glCallList(object.modelList);

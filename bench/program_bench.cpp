@@ -75,6 +75,13 @@ void printAgainst(const Runs& runs, const std::string& what, const std::string& 
                 target);
 }
 
+void printPhotoFigures(const Runs& runs, double startUpTarget) {
+    printAgainst(runs, "resident at start", "resident_start", kMebibytes, 0);
+    printAgainst(runs, "\"Add 20 Children\", resident growth", "add20_bytes", kMebibytes, 0);
+    printAgainst(runs, "\"Add 20 Children\"", "add20_s", kMilliseconds, 0);
+    printAgainst(runs, "start-up (loading pass and first frame)", "startup_s", kSeconds, startUpTarget);
+}
+
 }  // namespace
 
 void benchPrograms(const Options& options) {
@@ -88,20 +95,12 @@ void benchPrograms(const Options& options) {
     std::string world = options.worldFolder;
 
     printHeading("The program before and now: 1920x1080 photograph as images/doc2.jpg");
-    Runs photo = runBoth(world + " --photo 1920x1080", repetitions, baseline);
-    printAgainst(photo, "resident at start", "resident_start", kMebibytes, 0);
-    printAgainst(photo, "\"Add 20 Children\", resident growth", "add20_bytes", kMebibytes, 0);
-    printAgainst(photo, "\"Add 20 Children\"", "add20_s", kMilliseconds, 0);
-    printAgainst(photo, "start-up (loading pass and first frame)", "startup_s", kSeconds, 0.2);
+    printPhotoFigures(runBoth(world + " --photo 1920x1080", repetitions, baseline), 0.2);
 
     // Before, this photograph took 4.4 GB at start: more than one experiment
     // may take on the shared machines, so it runs now only.
     printHeading("The program now: 3840x2400 photograph as images/doc2.jpg");
-    Runs large = runBoth(world + " --photo 3840x2400", repetitions, nullptr);
-    printAgainst(large, "resident at start", "resident_start", kMebibytes, 0);
-    printAgainst(large, "\"Add 20 Children\", resident growth", "add20_bytes", kMebibytes, 0);
-    printAgainst(large, "\"Add 20 Children\"", "add20_s", kMilliseconds, 0);
-    printAgainst(large, "start-up (loading pass and first frame)", "startup_s", kSeconds, 0);
+    printPhotoFigures(runBoth(world + " --photo 3840x2400", repetitions, nullptr), 0);
 
     printHeading("The program before and now: the run folder's data, and 1,000 random actions");
     Runs plain = runBoth(world + " --long-use 1000", repetitions, baseline);

@@ -72,12 +72,7 @@ void drawObject(Drawing& drawing, Pass& pass, WorldObject& object) {
         glNormal3f(0, 0, 1);
         return;
     }
-    glPushMatrix();
-    glTranslatef(object.x, object.y, object.z);
-    glScalef(object.scale, object.scale, object.scale);
-    glRotatef(object.facesCamera ? object.facingAngle() : object.rotY, 0, 1, 0);
-    glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
-              (object.baseColor[2] + object.tintColor[2]) / 2);
+    object.placeAndColour();
     bool model = object.kind == ObjectKind::Model;
     if (model != pass.lit) {
         if (model)

@@ -308,7 +308,7 @@ void WorldObject::placeAndColour() const {
 void WorldObject::placeUnderPointer(float pointerX, float pointerY) {
     if (animating) return;
     dragX = static_cast<int32_t>(pointerX);
-    dragY = static_cast<int32_t>(windowSizeNow().height - pointerY);
+    dragY = static_cast<int32_t>(yFromBottom(pointerY));
     dragRelative = false;
     dragPending = true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "camera/camera.h"
@@ -100,6 +101,7 @@ struct WorldObject {
     GLuint modelList = 0;   // compiled model; none (0) for documents
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;  // holds a share of `texture` (or the whole of one not shared)
+    std::string sourcePath;  // the image file a document shows, absolute; empty for the seed's documents
 
     WorldObject() = default;
     ~WorldObject();

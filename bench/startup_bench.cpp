@@ -13,6 +13,7 @@
 #include "assets/texture_loader.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
+#include "loading_pass_baseline.h"
 #include "benchmarks.h"
 #include "camera/camera.h"
 #include "paired.h"
@@ -36,13 +37,13 @@ std::vector<const char*> passImages() {
 }
 
 // The whole pass as a fresh program runs it: nothing kept from before.
-double samplePassWith(TextureLoad sky, TextureLoad documents) {
+double samplePassWith(GLuint (*documents)(const char*)) {
     theTextureCache().clear();
     Camera camera;
     Scene* scene = new Scene(&camera);
     double seconds = secondsFor([&] {
-        loadSkyTextures(*scene, sky);
-        runLoadingPass(*scene, documents);
+        loadSkyTextures(*scene);
+        runLoadingPassWith(*scene, {}, documents, nullptr);
         glFinish();
     });
     GLuint names[] = {scene->skyPosX, scene->skyNegX, scene->skyPosY, scene->skyNegY,
@@ -53,8 +54,8 @@ double samplePassWith(TextureLoad sky, TextureLoad documents) {
     return seconds;
 }
 
-double samplePass() { return samplePassWith(loadTextureFile, acquireSharedTexture); }
-double sampleOldPass() { return samplePassWith(loadTextureFile, loadTextureFile); }
+double samplePass() { return samplePassWith(acquireSharedTexture); }
+double sampleOldPass() { return samplePassWith(loadTextureFile); }
 
 GLuint decodeAndBuild(const char* path) {
     ILuint image;

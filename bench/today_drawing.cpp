@@ -15,7 +15,7 @@ void Drawing::addDocument(const WorldObject& document, GLuint ownTexture) {
     glNewList(list, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, ownTexture);
     glNormal3f(0, 0, 1);
-    emitDocumentQuad();
+    landed::emitDocumentQuad();
     glEndList();
     lists[&document] = list;
     ownLists.push_back(list);
@@ -37,7 +37,7 @@ void drawShadows(Drawing& drawing, Scene& scene) {
         for (float angle = 0; angle < 360; angle += 90) {
             glPushMatrix();
             glRotatef(-angle, 0, 1, 0);
-            emitShadowQuarter();
+            landed::emitShadowQuarter();
             glPopMatrix();
         }
         glEndList();

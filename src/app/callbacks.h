@@ -1,11 +1,7 @@
-// The GLUT callbacks and the process-wide state: the application and the
-// controller they reach. Each callback hands the call on in a line or two.
-// Two other pieces of process-wide state live behind their own interfaces:
-// the frame's reading of the window size (src/window/window_size.cpp: each
-// size query is an X round trip, and every part of a frame must see the one
-// size it began with), and the texture loader's kept mipmap chains
-// (src/assets/texture_cache.cpp: the loader is a free function that every
-// document creation calls, and a file must be decoded once).
+// The GLUT callbacks and the application and controller they reach, which
+// are process-wide because GLUT's callbacks carry no data of their own. Each
+// callback hands the call on in a line or two. Every piece of process-wide
+// state is listed, with its reason, in the README's Layout section.
 #pragma once
 
 struct InteractionController;

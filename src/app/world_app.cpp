@@ -10,7 +10,7 @@
 #include "app/callbacks.h"
 #include "app/light_rig.h"
 #include "app/loading_escape.h"
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
@@ -148,7 +148,7 @@ void WorldApp::renderFrame() {
     scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene, commandLine.documentPaths, acquireSharedTexture, quitOnEscapeWhileLoading);
+        runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
     }

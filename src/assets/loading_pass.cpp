@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
@@ -34,22 +34,31 @@ WorldObject* createStartDocument(int i, Camera* camera, GLuint texture) {
 
 }  // namespace
 
-void loadSkyTextures(Scene& scene, TextureLoad load) {
-    scene.skyPosX = load("images/posX.jpg");
-    scene.skyPosY = load("images/posY.jpg");
-    scene.skyPosZ = load("images/posZ.jpg");
-    scene.skyNegX = load("images/negX.jpg");
-    scene.skyNegY = load("images/negY.jpg");
-    scene.skyNegZ = load("images/negZ.jpg");
-    scene.groundTexture = load("images/ground.jpg");
+void loadSkyTextures(Scene& scene) {
+    scene.skyPosX = loadTextureFile("images/posX.jpg");
+    scene.skyPosY = loadTextureFile("images/posY.jpg");
+    scene.skyPosZ = loadTextureFile("images/posZ.jpg");
+    scene.skyNegX = loadTextureFile("images/negX.jpg");
+    scene.skyNegY = loadTextureFile("images/negY.jpg");
+    scene.skyNegZ = loadTextureFile("images/negZ.jpg");
+    scene.groundTexture = loadTextureFile("images/ground.jpg");
 }
 
-void runLoadingPass(Scene& scene, TextureLoad load) { runLoadingPass(scene, {}, load); }
+void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                        void (*betweenFiles)());
+
+void runLoadingPass(Scene& scene) { runLoadingPass(scene, {}); }
+
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)()) {
+    runLoadingPassWith(scene, documentFiles, acquireSharedTexture, betweenFiles);
+}
 
 // The objects go straight to the end of the list, in creation order. Each
 // step of the progress is one object: the model, then every document.
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load,
-                    void (*betweenFiles)()) {
+// Outside the header: the benchmarks' baseline (every document decoding its
+// own copy) declares it for itself.
+void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                        void (*betweenFiles)()) {
     bool startWorld = documentFiles.empty();
     int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
     int progressEvery = startWorld ? kStartProgressEvery : 1;  // a file may be a large photograph

@@ -211,102 +211,121 @@ void InteractionController::measureLook(int x, int y) {
     }
 }
 
-// Four independent sections: one press can start several things.
+// Four independent sections: one press can start several things (a right
+// press starts mouse look and records a menu position; a left press on an
+// open menu also starts a rubber band).
 void InteractionController::mouseButton(int button, int state, int x, int y) {
-    Scene* scene = context->scene;
     bool ctrl = keyboard.heldModifiers() == GLUT_ACTIVE_CTRL;
+    if (dragEnabled) dragButton(button, state, x, y, ctrl);
+    if (selectionEnabled && button == LeftButton && !ctrl) selectionButton(state, x, y);
+    if (mouseLookEnabled && button == RightButton) lookButton(state, x, y);
+    if (commandsEnabled) menuButton(button, state, x, y);
+}
 
-    if (dragEnabled) {
-        if (ctrl && state == ButtonDown) {
-            if (button == LeftButton) {
-                int fromBottom = yFromBottom(y);
-                for (WorldObject* object : selected) {
-                    if (object->animating) continue;
-                    object->grabX = x;
-                    object->grabY = fromBottom;
-                    object->startX = object->x;
-                    object->startZ = object->z;
-                    object->anchorPending = true;
-                }
-                setSelectedTint(0.7f, 0.7f, 0.5f);
-                dragPointerX = x;
-                dragPointerY = y;
-                dragActive = true;
-            }
-        } else if (state == ButtonUp && dragActive) {
-            setSelectedTint(1, 0, 0);
-            dragActive = false;
-        }
+// Ctrl + left down grabs the selection; any button up ends a drag.
+void InteractionController::dragButton(int button, int state, int x, int y, bool ctrl) {
+    if (ctrl && state == ButtonDown) {
+        if (button == LeftButton) startDrag(x, y);
+    } else if (state == ButtonUp && dragActive) {
+        setSelectedTint(1, 0, 0);
+        dragActive = false;
     }
+}
 
-    if (selectionEnabled && button == LeftButton && !ctrl) {
-        if (state == ButtonDown) {
-            rubberBandActive = true;
-            pressX = x;
-            pressY = y;
-        } else {
-            float travel = std::hypot(static_cast<float>(x - pressX), static_cast<float>(y - pressY));
-            if (travel < clickThreshold) {
-                scene->pickX = x;
-                scene->pickY = y;
-                scene->pickSize = 1;
-                scene->rectanglePick = false;
-            } else {
-                scene->pickX = pressX;
-                scene->pickY = pressY;
-                scene->pickEndX = x;
-                scene->pickEndY = y;
-                scene->rectanglePick = true;
-            }
-            scene->pickRequested = true;
-            context->removeShape("select");
-            selectionPending = true;
-            rubberBandActive = false;
-        }
+// Each selected object that does not glide anchors itself under the grab
+// point at its next drawing.
+void InteractionController::startDrag(int x, int y) {
+    int fromBottom = yFromBottom(y);
+    for (WorldObject* object : selected) {
+        if (object->animating) continue;
+        object->grabX = x;
+        object->grabY = fromBottom;
+        object->startX = object->x;
+        object->startZ = object->z;
+        object->anchorPending = true;
     }
+    setSelectedTint(0.7f, 0.7f, 0.5f);
+    dragPointerX = x;
+    dragPointerY = y;
+    dragActive = true;
+}
 
-    if (mouseLookEnabled && button == RightButton) {
-        if (state == ButtonDown) {
-            lookStartX = x;
-            lookStartY = y;
-            lookTravel = 0;
-            lookLastX = x;
-            lookLastY = y;
-            pointerX = windowWidth / 2;
-            pointerY = windowHeight / 2;
-            lookWarpPending = lookPressFrame = x != pointerX || y != pointerY;
-            glutWarpPointer(pointerX, pointerY);
-            glutSetCursor(GLUT_CURSOR_NONE);
-            mouseLookActive = true;
-        } else {
-            lookDeltaX = 0;
-            lookDeltaY = 0;
-            mouseLookActive = false;
-            glutWarpPointer(lookStartX, lookStartY);
-            glutSetCursor(GLUT_CURSOR_INHERIT);
-        }
+// Down starts the rubber band; up files a point pick for a click, else a
+// rectangle pick from the press.
+void InteractionController::selectionButton(int state, int x, int y) {
+    if (state == ButtonDown) {
+        rubberBandActive = true;
+        pressX = x;
+        pressY = y;
+        return;
     }
+    float travel = std::hypot(static_cast<float>(x - pressX), static_cast<float>(y - pressY));
+    if (travel < clickThreshold) {
+        requestPointPick(x, y);
+    } else {
+        Scene* scene = context->scene;
+        scene->pickX = pressX;
+        scene->pickY = pressY;
+        scene->pickEndX = x;
+        scene->pickEndY = y;
+        scene->rectanglePick = true;
+        scene->pickRequested = true;
+    }
+    context->removeShape("select");
+    selectionPending = true;
+    rubberBandActive = false;
+}
 
-    if (commandsEnabled) {
-        if (button == RightButton && state == ButtonDown) {
-            rightPressPending = true;
-            menuX = x;
-            menuY = y;
-        } else if (button == RightButton && state == ButtonUp && rightPressPending && lookTravel >= clickThreshold) {
-            // A look, not a click: a menu here would put "Exit" under the next left click.
-            rightPressPending = false;
-        } else if (button == RightButton && state == ButtonUp && rightPressPending) {
-            scene->pickX = menuX;
-            scene->pickY = menuY;
-            scene->pickSize = 1;
-            scene->pickRequested = true;
-            scene->rectanglePick = false;
+void InteractionController::requestPointPick(int x, int y) {
+    Scene* scene = context->scene;
+    scene->pickX = x;
+    scene->pickY = y;
+    scene->pickSize = 1;
+    scene->rectanglePick = false;
+    scene->pickRequested = true;
+}
+
+// Right down hides the pointer at the window's centre; right up brings it
+// back where the press was.
+void InteractionController::lookButton(int state, int x, int y) {
+    if (state == ButtonDown) {
+        lookStartX = x;
+        lookStartY = y;
+        lookTravel = 0;
+        lookLastX = x;
+        lookLastY = y;
+        pointerX = windowWidth / 2;
+        pointerY = windowHeight / 2;
+        lookWarpPending = lookPressFrame = x != pointerX || y != pointerY;
+        glutWarpPointer(pointerX, pointerY);
+        glutSetCursor(GLUT_CURSOR_NONE);
+        mouseLookActive = true;
+    } else {
+        lookDeltaX = 0;
+        lookDeltaY = 0;
+        mouseLookActive = false;
+        glutWarpPointer(lookStartX, lookStartY);
+        glutSetCursor(GLUT_CURSOR_INHERIT);
+    }
+}
+
+// A right click asks, through a pick at its press, which menu opens; a left
+// press on an open menu records the item under it for the next tick.
+void InteractionController::menuButton(int button, int state, int x, int y) {
+    if (button == RightButton && state == ButtonDown) {
+        rightPressPending = true;
+        menuX = x;
+        menuY = y;
+    } else if (button == RightButton && state == ButtonUp && rightPressPending) {
+        // A look, not a click: a menu here would put "Exit" under the next left click.
+        if (lookTravel < clickThreshold) {
+            requestPointPick(menuX, menuY);
             menuRequested = true;
-            rightPressPending = false;
-        } else if (button == LeftButton && state == ButtonDown && (collectionMenuOpen || generalMenuOpen)) {
-            menuHitId = currentMenu ? currentMenu->hitTest(x, y) : kNoMenuItem;
-            menuClickPending = true;
         }
+        rightPressPending = false;
+    } else if (button == LeftButton && state == ButtonDown && (collectionMenuOpen || generalMenuOpen)) {
+        menuHitId = currentMenu ? currentMenu->hitTest(x, y) : kNoMenuItem;
+        menuClickPending = true;
     }
 }
 

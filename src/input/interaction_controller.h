@@ -83,6 +83,12 @@ struct InteractionController {
 
     // Input handlers.
     void mouseButton(int button, int state, int x, int y);
+    void dragButton(int button, int state, int x, int y, bool ctrl);
+    void startDrag(int x, int y);
+    void selectionButton(int state, int x, int y);
+    void requestPointPick(int x, int y);
+    void lookButton(int state, int x, int y);
+    void menuButton(int button, int state, int x, int y);
     void pointerMoved(int x, int y);
     void pointerDragged(int x, int y);
     void measureLook(int x, int y);

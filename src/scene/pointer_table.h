@@ -30,6 +30,7 @@ struct PointerTable {
     // Room for this many pointers without growing on the way.
     void reserve(std::size_t total);
 
+private:
     std::size_t slotOf(const void* key) const;
     // The key's slot, or the free slot where the probe for it ends.
     std::size_t probe(const void* key) const;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "menus/radial_menu.h"
 #include "scene/scene.h"
 #include "window/window_size.h"

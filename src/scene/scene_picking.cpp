@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "scene/draw_pass.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 #include "window/window_size.h"
@@ -97,12 +98,7 @@ void Scene::pick() {
 // Objects wholly outside the pick region make no hit record, so they are
 // not drawn; their glide still takes its step.
 void Scene::drawObjectsForPicking() {
-    if (pickQuadList == 0) {
-        pickQuadList = glGenLists(1);
-        glNewList(pickQuadList, GL_COMPILE);
-        emitDocumentQuad();
-        glEndList();
-    }
+    if (pickQuadList == 0) pickQuadList = compileDocumentQuadList();
     DrawPass pass = DrawPass::beginPicking(pickQuadList);
     for (size_t i = 0; i < objects.size(); ++i) {
         glColor3f(0, 1, 1);

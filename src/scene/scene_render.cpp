@@ -4,6 +4,7 @@
 
 #include "camera/camera.h"
 #include "scene/collection.h"
+#include "scene/draw_pass.h"
 #include "scene/scene.h"
 #include "scene/view_volume.h"
 #include "scene/world_object.h"

@@ -1,6 +1,6 @@
 #include "scene/world_context.h"
 
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "assets/texture_registry.h"
 #include "scene/scene.h"
 

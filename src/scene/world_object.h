@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "scene/draw_pass.h"
 #include "scene/view_volume.h"
-
-enum class ObjectKind : int32_t { Model = 2, Document = 3 };
 
 // Indices into the object's lists, counting from 0; -1 means absent.
 struct ModelCorner {
@@ -28,52 +27,6 @@ struct ModelTriangle {
 
 struct TexCoord {
     float u, v;
-};
-
-struct WorldObject;
-
-// The GL state that the drawings of one pass share. Each drawing changes
-// lighting and the bound texture only when it needs another value than the
-// drawing before it left; end() leaves what a single drawing leaves:
-// lighting on, texture 0 bound, no client array enabled. Begun with lighting
-// on and texture 0 bound.
-struct DrawPass {
-    ViewVolume volume;           // what may show through the matrices of the pass
-    bool lit = true;             // GL_LIGHTING as the pass last set it
-    GLuint boundTexture = 0;     // the texture the pass last bound
-    bool unlit = false;          // lighting stays off for the whole pass
-    bool arraysOn = false;       // the document square's vertex arrays are enabled
-    GLuint pickQuadList = 0;     // picking: documents call this list instead
-    // The frame's object pass: documents wait for end() and are then drawn
-    // grouped by texture, so each image is bound once.
-    bool grouping = false;
-    std::vector<const WorldObject*> waiting;
-
-    static DrawPass begin();     // reads the volume from the current matrices
-    static DrawPass beginGrouped();
-    // Selection mode writes no pixel, so lighting and textures cannot change
-    // what a pick finds; lighting stays off and nothing is bound. Documents
-    // are drawn from `quadList` (emitDocumentQuad compiled): immediate-mode
-    // drawing in selection mode keeps memory in the driver at every pick,
-    // and one driver fails in it.
-    static DrawPass beginPicking(GLuint quadList);
-    void prepareFor(ObjectKind kind, GLuint texture);
-    void drawDocument(const WorldObject& document);
-    void end();
-};
-
-// The vertices of a document's square, from glBegin to glEnd, and of one
-// quarter of the ground shadow, sent as they are (the pick's list, the
-// benchmarks' landed drawing).
-void emitDocumentQuad();
-void emitShadowQuarter();
-
-// Every shadow from one vertex array of a quarter, drawn four times turned
-// in the object's own matrix.
-struct ShadowPass {
-    static void begin();
-    static void draw(const WorldObject& object);
-    static void end();
 };
 
 struct WorldObject {
@@ -122,7 +75,6 @@ struct WorldObject {
     void runPointerUpdates();   // grab anchor, then drag step, when due
     bool mayShow(const ViewVolume& volume) const;
     bool shadowMayShow(const ViewVolume& volume) const;
-    void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 
     // Where the ray through window pixel (sx, sy), y from the bottom, meets the

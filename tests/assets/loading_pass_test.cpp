@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
 #include "assets/texture_loader.h"

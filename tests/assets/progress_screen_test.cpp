@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "gl_test.h"
 #include "swap_recorder.h"
 

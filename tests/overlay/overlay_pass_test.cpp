@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../menus/general_menu.h"
-#include "app/screen_text.h"
+#include "text/screen_text.h"
 #include "camera/camera.h"
 #include "gl_test.h"
 #include "menus/radial_menu.h"

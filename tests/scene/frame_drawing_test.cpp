@@ -1,5 +1,6 @@
-// The frame's drawing of the objects against the landed drawing kept in
-// bench/ (immediate-mode quads, per-object toggles, every object drawn): the
+// The frame's drawing of the objects against the landed drawing kept in the
+// test support (immediate-mode quads, per-object toggles, every object drawn,
+// its own arithmetic): the
 // same pixels, the same per-frame updates for objects out of view, and a pick
 // that leaves the pointer-based updates to the frame's own drawing.
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(FrameDrawingTest, ObjectsOutOfViewMoveAsWhenTheyWereDrawn) {
     for (int frame = 0; frame < 5; ++frame) {
         for (Scene* world : {&scene, &reference})
             for (size_t i = 0; i < world->objects.size(); ++i)
-                if (movers[i].placed) world->objects[i]->placeUnderPointer(300 + 40 * frame, 600);
+                if (movers[i].placed) placeUnderPointer(*world->objects[i], 300 + 40 * frame, 600);
         renderFrame();
         clearTo(0, 0, 0);
         applyFrameView();
@@ -218,7 +219,7 @@ TEST_F(FrameDrawingTest, APickLeavesPointerUpdatesToTheFrame) {
         WorldObject* grabbed = newDocument(&camera, 10, 3, 5);
         WorldObject* gliding = newDocument(&camera, 0, 3, 20);
         for (WorldObject* object : {placed, grabbed, gliding}) world.addObject(object);
-        placed->placeUnderPointer(512, 576);
+        placeUnderPointer(*placed, 512, 576);
         grabbed->grabX = 400;
         grabbed->grabY = 200;
         grabbed->anchorPending = true;

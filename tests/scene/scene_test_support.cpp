@@ -1,6 +1,7 @@
 #include "scene_test_support.h"
 
 #include <GL/glu.h>
+#include <GL/glut.h>
 
 #include <vector>
 
@@ -32,6 +33,14 @@ WorldObject* newDocument(Camera* camera, float x, float y, float z, GLuint textu
     auto* document = new WorldObject;
     document->initDocument(x, y, z, camera, texture, ownsTexture);
     return document;
+}
+
+void placeUnderPointer(WorldObject& object, float x, float y) {
+    if (object.animating) return;
+    object.dragX = static_cast<int32_t>(x);
+    object.dragY = static_cast<int32_t>(static_cast<float>(glutGet(GLUT_WINDOW_HEIGHT)) - y);
+    object.dragRelative = false;
+    object.dragPending = true;
 }
 
 WindowPoint toWindow(double x, double y, double z) {

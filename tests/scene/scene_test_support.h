@@ -22,6 +22,10 @@ GLuint solidTexture(Rgb colour);
 // A document the caller owns until it hands it to a scene.
 WorldObject* newDocument(Camera* camera, float x, float y, float z, GLuint texture = 0, bool ownsTexture = false);
 
+// A drag step that puts the object right under GLUT window position (x, y),
+// y from the top, at its next drawing; nothing while it glides.
+void placeUnderPointer(WorldObject& object, float x, float y);
+
 struct WindowPoint {
     double x, y, depth;  // bottom-left origin
 };

@@ -145,25 +145,6 @@ TEST_F(WorldObjectTest, GlideCoversATenthPerDrawingAndSnapsWithinPointTwo) {
     }
 }
 
-TEST_F(WorldObjectTest, PlaceUnderPointerWaitsWhileGliding) {
-    WorldObject document;
-    document.initDocument(0, 0, 0, &camera, 0, false);
-    document.dragRelative = true;
-    document.animating = true;
-    document.placeUnderPointer(100.7f, 200.5f);
-    EXPECT_FALSE(document.dragPending);
-    EXPECT_TRUE(document.dragRelative);
-    EXPECT_EQ(document.dragX, 0);
-    EXPECT_EQ(document.dragY, 0);
-
-    document.animating = false;
-    document.placeUnderPointer(100.7f, 200.5f);
-    EXPECT_TRUE(document.dragPending);
-    EXPECT_FALSE(document.dragRelative);
-    EXPECT_EQ(document.dragX, 100);
-    EXPECT_EQ(document.dragY, static_cast<int>(windowHeight() - 200.5f));
-}
-
 TEST_F(WorldObjectTest, PointerGroundPointLiesUnderThePointer) {
     struct PointerCase {
         int sx, sy;

@@ -1,28 +1,150 @@
 #include "landed_drawing.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <cmath>
 #include <unordered_map>
 
 #include "app/light_rig.h"
-#include "app/screen_text.h"
 #include "app/world_app.h"
 #include "camera/camera.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "text/screen_text.h"
 #include "window/window_size.h"
 
 namespace landed {
 
+namespace {
+
+// The landed drawing's own arithmetic, as it was: degrees and radians with
+// pi as 3.1415926, each step rounded to single precision.
+constexpr double kPi = 3.1415926;
+float toRadians(float degrees) { return static_cast<float>(degrees * kPi / 180.0); }
+float toDegrees(double radians) { return static_cast<float>(radians * 180.0 / kPi); }
+float sine(float radians) { return static_cast<float>(std::sin(radians)); }
+float cosine(float radians) { return static_cast<float>(std::cos(radians)); }
+
+float facingAngle(const WorldObject& object) {
+    float dx = object.x - object.camera->x;
+    float dz = object.z - object.camera->z;
+    if (std::fabs(dx) <= 0.000001f) return dz >= 0 ? 0.0f : 180.0f;
+    float phi = toDegrees(std::atan(dz / dx));
+    if (dx < 0) phi -= 180;
+    return 90 - phi;
+}
+
+void placeAndColour(const WorldObject& object) {
+    glPushMatrix();
+    glTranslatef(object.x, object.y, object.z);
+    glScalef(object.scale, object.scale, object.scale);
+    glRotatef(object.facesCamera ? facingAngle(object) : object.rotY, 0, 1, 0);
+    glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
+              (object.baseColor[2] + object.tintColor[2]) / 2);
+}
+
+// Where the ray through window pixel (sx, sy), y from the bottom, meets the
+// object's horizontal plane, unprojected at the depth of the point straight
+// ahead at that height.
+bool pointerGroundPoint(const WorldObject& object, int sx, int sy, double& groundX, double& groundZ) {
+    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (height <= 0) return false;
+    GLdouble modelView[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Camera& camera = *object.camera;
+    float rayPitch = camera.pitch + camera.fieldOfView * (sy - height / 2) / height;
+    if ((camera.y >= object.y && rayPitch >= 0) || (camera.y <= object.y && rayPitch <= 0)) return false;
+    float distance = static_cast<float>((object.y - camera.y) / std::tan(toRadians(rayPitch)));
+    float heading = toRadians(camera.yaw);
+    float px = camera.x + distance * cosine(heading);
+    float pz = camera.z + distance * sine(heading);
+    GLdouble winX, winY, winDepth;
+    if (gluProject(px, object.y, pz, modelView, projection, viewport, &winX, &winY, &winDepth) != GL_TRUE) return false;
+    GLdouble worldX, worldY, worldZ;
+    if (gluUnProject(sx, sy, winDepth, modelView, projection, viewport, &worldX, &worldY, &worldZ) != GL_TRUE)
+        return false;
+    groundX = worldX;
+    groundZ = worldZ;
+    return true;
+}
+
+void computeGrabAnchor(WorldObject& object) {
+    if (object.animating) return;
+    double groundX, groundZ;
+    if (!pointerGroundPoint(object, object.grabX, object.grabY, groundX, groundZ)) return;
+    object.anchorX = groundX;
+    object.anchorZ = groundZ;
+    object.anchorPending = false;
+}
+
+void applyDrag(WorldObject& object) {
+    double groundX, groundZ;
+    if (!pointerGroundPoint(object, object.dragX, object.dragY, groundX, groundZ)) return;
+    object.dragPending = false;
+    if (object.dragRelative) {
+        object.x = static_cast<float>(groundX - object.anchorX + object.startX);
+        object.z = static_cast<float>(groundZ - object.anchorZ + object.startZ);
+    } else {
+        object.x = static_cast<float>(groundX);
+        object.z = static_cast<float>(groundZ);
+    }
+}
+
+void stepTowardTarget(WorldObject& object) {
+    float dx = object.x - object.targetX;
+    float dy = object.y - object.targetY;
+    float dz = object.z - object.targetZ;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 0.2f) {
+        object.x = object.targetX;
+        object.y = object.targetY;
+        object.z = object.targetZ;
+        object.animating = false;
+        return;
+    }
+    object.x += (object.targetX - object.x) / 10;
+    object.y += (object.targetY - object.y) / 10;
+    object.z += (object.targetZ - object.z) / 10;
+}
+
+}  // namespace
+
+void emitDocumentQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(0.5f, 0.5f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0.5f, -0.5f, 0);
+    glEnd();
+}
+
+void emitShadowQuarter() {
+    glBegin(GL_TRIANGLES);
+    glColor4f(0, 0, 0, 0.5f);
+    glVertex3f(0, 0, 0);
+    glColor4f(0, 0, 0, 0);
+    float s = sine(toRadians(45));
+    float c = cosine(toRadians(45));
+    glVertex3f(2 * s * c, 0, 2 * s * s - 1);
+    glVertex3f(0, 0, -1);
+    glEnd();
+}
 
 void drawObject(WorldObject& object) {
-    if (object.anchorPending) object.computeGrabAnchor();
-    if (object.dragPending) object.applyDrag();
-    if (object.animating) object.stepTowardTarget();
+    if (object.anchorPending) computeGrabAnchor(object);
+    if (object.dragPending) applyDrag(object);
+    if (object.animating) stepTowardTarget(object);
 
-    object.placeAndColour();  // the same matrix and colour calls as then
+    placeAndColour(object);
     if (object.kind == ObjectKind::Model) {
         glLineWidth(4);
         glCallList(object.modelList);
@@ -31,7 +153,7 @@ void drawObject(WorldObject& object) {
         glBindTexture(GL_TEXTURE_2D, object.texture);
         glDisable(GL_LIGHTING);
         glNormal3f(0, 0, 1);
-        emitDocumentQuad();  // in immediate mode, as it was
+        emitDocumentQuad();
         glEnable(GL_LIGHTING);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

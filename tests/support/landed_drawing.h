@@ -4,7 +4,11 @@
 // calls with its own depth and lighting toggles, every object drawn wherever
 // it is, the pick drawing the full per-object drawing. Kept as the baseline
 // that the benchmarks measure the frame against and that the tests compare
-// the frame's pixels with. Not used by the program.
+// the frame's pixels with. Not used by the program. Frozen as it landed, with
+// its own copies of the objects' arithmetic (facing angle, drag, glide) and
+// of their vertices, so that a fault in the library's copies shows as a
+// difference; the sky box, the pick, the flight, the scene's ground and the
+// overlay are the scene's own.
 #pragma once
 
 #include <functional>
@@ -15,6 +19,11 @@ struct WorldApp;
 struct WorldObject;
 
 namespace landed {
+
+// The vertices of a document's square and of one quarter of the ground
+// shadow, from glBegin to glEnd.
+void emitDocumentQuad();
+void emitShadowQuarter();
 
 // WorldObject::draw as it was: the three due updates, then the drawing.
 void drawObject(WorldObject& object);

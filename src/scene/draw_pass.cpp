@@ -1,0 +1,173 @@
+#include "scene/draw_pass.h"
+
+#include <algorithm>
+
+#include "camera/angles.h"
+#include "scene/world_object.h"
+
+namespace {
+
+void emitDocumentQuad() {
+    // Seen from the camera, t = 0 runs along the top edge and s = 0 along
+    // the left: the image's first row is on top and it is not mirrored.
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(0.5f, 0.5f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0.5f, -0.5f, 0);
+    glEnd();
+}
+
+// The document's square as emitDocumentQuad sends it.
+const GLfloat kQuadCorners[] = {-0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f, -0.5f, 0};
+const GLfloat kQuadTexCoords[] = {1, 1, 1, 0, 0, 0, 0, 1};
+
+// One quarter of the ground shadow: dark at the object's foot, clear at the
+// two outer corners.
+struct ShadowQuarter {
+    GLfloat corners[3 * 3];
+    GLfloat colours[3 * 4] = {0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0};
+    ShadowQuarter() {
+        float s = sinf32(radians(45));
+        float c = cosf32(radians(45));
+        const GLfloat shape[9] = {0, 0, 0, 2 * s * c, 0, 2 * s * s - 1, 0, 0, -1};
+        std::copy(shape, shape + 9, corners);
+    }
+};
+
+const ShadowQuarter& shadowQuarter() {
+    static const ShadowQuarter quarter;
+    return quarter;
+}
+
+}  // namespace
+
+DrawPass DrawPass::begin() {
+    DrawPass pass;
+    pass.volume = ViewVolume::current();
+    pass.lit = pass.modelLit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    pass.boundTexture = static_cast<GLuint>(bound);
+    return pass;
+}
+
+DrawPass DrawPass::beginGrouped() {
+    DrawPass pass = begin();
+    pass.grouping = true;
+    return pass;
+}
+
+DrawPass DrawPass::beginPicking(GLuint quadList) {
+    DrawPass pass = begin();
+    pass.unlit = true;
+    pass.pickQuadList = quadList;
+    glDisable(GL_LIGHTING);
+    pass.lit = false;
+    return pass;
+}
+
+void DrawPass::prepareFor(ObjectKind kind, GLuint texture) {
+    bool wantLit = kind == ObjectKind::Model && modelLit && !unlit;
+    if (wantLit != lit) {
+        if (wantLit)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        lit = wantLit;
+    }
+    // No texture is bound for the model, nor in a pick.
+    GLuint wanted = kind == ObjectKind::Model || pickQuadList != 0 ? 0 : texture;
+    if (wanted != boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, wanted);
+        boundTexture = wanted;
+    }
+}
+
+void DrawPass::drawDocument(const WorldObject& document) {
+    prepareFor(ObjectKind::Document, document.texture);
+    modelLit = true;
+    document.placeAndColour();
+    glNormal3f(0, 0, 1);
+    if (pickQuadList != 0) {
+        glCallList(pickQuadList);
+    } else {
+        if (!arraysOn) {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, kQuadCorners);
+            glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCoords);
+            arraysOn = true;
+        }
+        glDrawArrays(GL_QUADS, 0, 4);
+    }
+    glPopMatrix();
+}
+
+// Grouped by texture, each group in the order of the objects, so documents
+// of one image keep their order among themselves.
+void DrawPass::end() {
+    if (!waiting.empty()) {
+        grouping = false;
+        bool oneTexture = true;
+        for (const WorldObject* document : waiting) oneTexture = oneTexture && document->texture == waiting[0]->texture;
+        if (!oneTexture)
+            std::stable_sort(waiting.begin(), waiting.end(),
+                             [](const WorldObject* a, const WorldObject* b) { return a->texture < b->texture; });
+        for (const WorldObject* document : waiting) drawDocument(*document);
+        waiting.clear();
+    }
+    if (arraysOn) {
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        arraysOn = false;
+    }
+    if (!lit) glEnable(GL_LIGHTING);
+    if (boundTexture != 0) glBindTexture(GL_TEXTURE_2D, 0);
+    lit = modelLit = true;
+    unlit = false;
+    boundTexture = 0;
+}
+
+GLuint compileDocumentQuadList() {
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    emitDocumentQuad();
+    glEndList();
+    return list;
+}
+
+void ShadowPass::begin() {
+    const ShadowQuarter& quarter = shadowQuarter();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, quarter.corners);
+    glColorPointer(4, GL_FLOAT, 0, quarter.colours);
+}
+
+// Each quarter turned in its own matrix: quarters turned on the processor
+// instead round a few corner pixels differently.
+void ShadowPass::draw(const WorldObject& object) {
+    glPushMatrix();
+    glTranslatef(object.x, 0.1f, object.z);
+    glScalef(object.scale, object.scale, object.scale);
+    for (float angle = 0; angle < 360; angle += 90) {
+        glPushMatrix();
+        glRotatef(-angle, 0, 1, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+// The colour array leaves the current colour undefined: set it to what the
+// last shadow's last corner gave.
+void ShadowPass::end() {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glColor4f(0, 0, 0, 0);
+}

@@ -1,9 +1,12 @@
 // Batches against the one-at-a-time operations: adding and removing many
 // children, deleting many objects and deleting a selection must leave the
-// world exactly as the same changes made one by one would leave it.
+// world exactly as the same changes made one by one would leave it. The
+// deletions one by one follow the design's steps, written here, not the
+// scene's own single deletion (which is a batch of one).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -222,6 +225,30 @@ void expectSameWorlds(const World& batch, const World& single, const std::string
     }
 }
 
+// Deleting one object as the design describes it: out of the object list
+// (the others keep their order); then every registered collection, the count
+// read afresh, loses it as a child (and is laid out again if it was one) and
+// leaves the registry if the object is its parent, the next one taking its
+// place; then out of the pick results, which must never point to a destroyed
+// object; then destroyed.
+bool deleteByDesign(Scene& scene, WorldObject* object) {
+    auto found = std::find(scene.objects.begin(), scene.objects.end(), object);
+    if (found == scene.objects.end()) return false;
+    scene.objects.erase(found);
+    for (size_t i = 0; i < scene.collections.size();) {
+        Collection* collection = scene.collections[i];
+        collection->removeChild(object);
+        if (collection->parent == object)
+            scene.collections.erase(scene.collections.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    scene.pickResults.erase(std::remove(scene.pickResults.begin(), scene.pickResults.end(), object),
+                            scene.pickResults.end());
+    delete object;
+    return true;
+}
+
 struct DeletionCase {
     const char* what;
     std::vector<int> deleted;  // in this order
@@ -248,7 +275,7 @@ TEST_F(DeletionTest, DeletingInOneBatchEqualsDeletingOneByOne) {
     for (const DeletionCase& c : kDeletions) {
         World batch(&camera), single(&camera);
         size_t singleCount = 0;
-        for (WorldObject* object : single.pick(c.deleted)) singleCount += single.scene.deleteObject(object);
+        for (WorldObject* object : single.pick(c.deleted)) singleCount += deleteByDesign(single.scene, object);
         EXPECT_EQ(batch.scene.deleteObjects(batch.pick(c.deleted)), singleCount) << c.what;
         expectSameWorlds(batch, single, c.what);
     }
@@ -325,7 +352,7 @@ struct SelectionWorld {
                 if (collection->parent == object) orphaned.push_back(collection);
             for (Collection* collection : orphaned)
                 for (WorldObject* child : collection->children) scene.addObject(child);
-            scene.deleteObject(object);
+            deleteByDesign(scene, object);
             for (Collection* collection : orphaned) controller.dropCollection(collection);
         }
         controller.selected.clear();

@@ -1,0 +1,236 @@
+#include "assets/image_header.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdarg>
+#include <limits>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace {
+
+// Every image reaches GLU as 8-bit RGB, so no form is smaller than that.
+constexpr std::uint64_t kRgbBytes = 3;
+// A colour-index image is expanded through its palette, which DevIL may hold
+// with alpha, before it becomes RGB.
+constexpr std::uint64_t kPaletteBytes = 4;
+// TIFF pages are read through libtiff's RGBA interface.
+constexpr std::uint64_t kRgbaBytes = 4;
+
+std::uint64_t formBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
+    return pixelBytes(width, height, std::max(bytesPerPixel, kRgbBytes));
+}
+
+// The first bytes of the file, as many as it has up to count.
+std::vector<unsigned char> readHead(std::FILE* file, std::size_t count) {
+    std::vector<unsigned char> head(count);
+    head.resize(std::fread(head.data(), 1, count, file));
+    return head;
+}
+
+std::uint32_t little16(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8;
+}
+
+std::uint32_t little32(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return little16(bytes, at) | little16(bytes, at + 2) << 16;
+}
+
+// A signed 32-bit side (a bottom-up or top-down BMP), as its length.
+std::uint64_t sideLength(std::uint32_t side) { return std::uint64_t(std::abs(std::int64_t(std::int32_t(side)))); }
+
+std::uint64_t tgaBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 18);
+    if (head.size() < 18) return 0;
+    const unsigned imageType = head[2], bitsPerPixel = head[16];
+    const bool colourMapped = imageType == 1 || imageType == 9 || imageType == 32 || imageType == 33;
+    return formBytes(little16(head, 12), little16(head, 14), colourMapped ? kPaletteBytes : (bitsPerPixel + 7) / 8);
+}
+
+std::uint64_t bmpBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 30);
+    if (head.size() < 26 || head[0] != 'B' || head[1] != 'M') return 0;
+    std::uint64_t width, height;
+    unsigned bitsPerPixel;
+    if (little32(head, 14) == 12) {  // the old core header: 16-bit sides
+        width = little16(head, 18);
+        height = little16(head, 20);
+        bitsPerPixel = little16(head, 24);
+    } else {
+        if (head.size() < 30) return 0;
+        width = sideLength(little32(head, 18));
+        height = sideLength(little32(head, 22));
+        bitsPerPixel = little16(head, 28);
+    }
+    const std::uint64_t paddedRow = (width * bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t pixel = bitsPerPixel <= 8 ? kPaletteBytes : (bitsPerPixel + 7) / 8;
+    return std::max(formBytes(width, height, pixel), pixelBytes(paddedRow, height, 1));
+}
+
+std::uint64_t gifBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 10);
+    if (head.size() < 10 || !std::equal(head.begin(), head.begin() + 4, "GIF8")) return 0;
+    return formBytes(little16(head, 6), little16(head, 8), kPaletteBytes);
+}
+
+// The header's whitespace-separated numbers; a comment runs from '#' to the
+// line's end. A number of more than ten digits reads as too large to take.
+struct PnmTokens {
+    const std::vector<unsigned char>& text;
+    std::size_t at = 2;
+
+    bool next(std::uint64_t& value) {
+        while (at < text.size() && (std::isspace(text[at]) || text[at] == '#')) {
+            if (text[at] == '#')
+                while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+            else
+                ++at;
+        }
+        int digits = 0;
+        value = 0;
+        for (; at < text.size() && std::isdigit(text[at]); ++at, ++digits)
+            if (digits < 10) value = value * 10 + (text[at] - '0');
+        if (digits > 10) value = std::numeric_limits<std::uint32_t>::max();
+        return digits > 0 && at < text.size();
+    }
+};
+
+std::uint64_t pnmBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 512);
+    if (head.size() < 3 || head[0] != 'P' || head[1] < '1' || head[1] > '6') return 0;
+    const char kind = head[1];
+    PnmTokens tokens{head};
+    std::uint64_t width, height, maximum = 1;
+    if (!tokens.next(width) || !tokens.next(height)) return 0;
+    const bool bitmap = kind == '1' || kind == '4';
+    if (!bitmap && !tokens.next(maximum)) return 0;
+    const bool colour = kind == '3' || kind == '6';
+    return formBytes(width, height, (colour ? 3 : 1) * (maximum > 255 ? 2 : 1));
+}
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+};
+
+void escapeFromJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1); }
+
+void ignoreJpegWarning(j_common_ptr, int) {}
+
+// A progressive JPEG is taken in whole, into buffers of its full size,
+// before DevIL asks for its pixels; the header tells that size first.
+std::uint64_t jpegBytes(std::FILE* file) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = escapeFromJpeg;
+    errors.manager.emit_message = ignoreJpegWarning;
+    volatile std::uint64_t bytes = 0;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.escape) == 0) {
+        jpeg_stdio_src(&info, file);
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+            bytes = formBytes(info.image_width, info.image_height, info.num_components);
+    }
+    jpeg_destroy_decompress(&info);
+    return bytes;
+}
+
+void escapeFromPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+std::uint64_t pngBytes(std::FILE* file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, escapeFromPng, ignorePngWarning);
+    if (!png) return 0;
+    png_infop info = png_create_info_struct(png);
+    volatile std::uint64_t bytes = 0;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        const int colourType = png_get_color_type(png, info);
+        std::uint64_t channels = png_get_channels(png, info);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) ++channels;  // transparency becomes alpha
+        const std::uint64_t pixel = colourType == PNG_COLOR_TYPE_PALETTE
+                                        ? kPaletteBytes
+                                        : channels * (png_get_bit_depth(png, info) > 8 ? 2 : 1);
+        bytes = formBytes(png_get_image_width(png, info), png_get_image_height(png, info), pixel);
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return bytes;
+}
+
+int quietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// The largest page's form: a decoder may take any of them.
+std::uint64_t tiffBytes(std::FILE* file) {
+    const int descriptor = dup(fileno(file));
+    if (descriptor < 0) return 0;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quietTiff, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quietTiff, nullptr);
+    TIFF* tiff = TIFFFdOpenExt(descriptor, "image", "rm", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        close(descriptor);
+        return 0;
+    }
+    std::uint64_t largest = 0;
+    for (int page = 0; page < 1000; ++page) {
+        std::uint32_t width = 0, height = 0, depth = 1;
+        std::uint16_t samples = 1, bits = 1;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_IMAGEDEPTH, &depth);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        const std::uint64_t pixel = std::max<std::uint64_t>(kRgbaBytes, std::uint64_t(samples) * ((bits + 7) / 8));
+        largest = std::max(largest, pixelBytes(pixelBytes(width, height, depth), pixel, 1));
+        if (!TIFFReadDirectory(tiff)) break;
+    }
+    TIFFClose(tiff);  // closes the duplicate descriptor
+    return largest;
+}
+
+std::uint64_t bytesOfType(ILenum type, std::FILE* file) {
+    switch (type) {
+        case IL_JPG:
+            return jpegBytes(file);
+        case IL_PNG:
+            return pngBytes(file);
+        case IL_TIF:
+            return tiffBytes(file);
+        case IL_BMP:
+            return bmpBytes(file);
+        case IL_GIF:
+            return gifBytes(file);
+        case IL_TGA:
+            return tgaBytes(file);
+        case IL_PNM:
+            return pnmBytes(file);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::uint64_t pixelBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    if (width == 0 || height == 0 || bytesPerPixel == 0) return 0;
+    if (height > most / width || bytesPerPixel > most / (width * height)) return most;
+    return width * height * bytesPerPixel;
+}
+
+std::uint64_t headerDecodedBytes(ILenum type, std::FILE* file) {
+    std::rewind(file);
+    const std::uint64_t bytes = bytesOfType(type, file);
+    std::rewind(file);
+    return bytes;
+}

@@ -1,8 +1,16 @@
 #include "assets/image_decode.h"
 
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "assets/texture_loader.h"
+#include "gl_test.h"
+#include "hostile_images.h"
+#include "peak_watch.h"
+#include "run_folder.h"
 
 namespace {
 
@@ -46,4 +54,80 @@ TEST(BoxScale, AFlatColourStaysExactlyThatColour) {
     for (size_t i = 0; i < scaled.size(); i += 3)
         EXPECT_EQ(std::vector<int>(scaled.begin() + i, scaled.begin() + i + 3), (std::vector<int>{40, 120, 200}))
             << "pixel " << i / 3;
+}
+
+namespace {
+
+struct HostileHeaderTest : GlTest {
+    RunFolder folder;
+
+    static void SetUpTestSuite() { ilInit(); }
+};
+
+const std::string kTooLarge = "--Uncategorized error\n";
+
+}  // namespace
+
+// Headers of every format read before decoding whose sides claim what the file does not hold.
+// Pixel bytes that pass 2^32 wrap, in DevIL's 32-bit arithmetic, to a small buffer that the
+// decoder, or the scaling after it, wrote or read past (23 bytes for 34179 x 41887 RGB, 128 KiB
+// for 32768 x 32769 RGBA); each is refused from its header in the words of an image too large.
+// Zero sides and cut headers are DevIL's to refuse.
+TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNothing) {
+    struct HostileCase {
+        const char* what;
+        std::string name;
+        std::string bytes;
+        std::string errorLines;  // all of them for a refusal, DevIL's first otherwise
+        bool refused;            // from the header, before DevIL
+    };
+    const std::string png = files::pngClaiming(4, 4, 8, 2, 4), tga = files::tgaClaiming(4, 4, 24, 48),
+                      bmp = files::bmpClaiming(4, 4, 24, 48), tiff = files::tiffClaiming(4, 4);
+    const HostileCase cases[] = {
+        {"PNG, RGB wrapping to 23 bytes", "wrap-rgb.png", files::pngClaiming(34179, 41887, 8, 2, 2), kTooLarge, true},
+        {"PNG, RGBA wrapping to 128 KiB", "wrap-rgba.png", files::pngClaiming(32768, 32769, 8, 6, 2), kTooLarge, true},
+        {"PNG, 16-bit RGBA wrapping to 256 KiB", "wrap-rgba16.png", files::pngClaiming(32768, 16385, 16, 6, 2),
+         kTooLarge, true},
+        {"PNG, grey beyond the limit", "giant.png", files::pngClaiming(65535, 65535, 8, 0, 2), kTooLarge, true},
+        {"PNG, zero width", "zero.png", files::pngClaiming(0, 4, 8, 2, 1), "--Uncategorized error\n", false},
+        {"PNG, header cut short", "cut.png", png.substr(0, 20), "--Uncategorized error\n", false},
+        {"TGA, RGB wrapping to 23 bytes", "wrap-rgb.tga", files::tgaClaiming(34179, 41887, 24, 4096), kTooLarge, true},
+        {"TGA, RGBA wrapping to 128 KiB", "wrap-rgba.tga", files::tgaClaiming(32768, 32769, 32, 4096), kTooLarge, true},
+        {"TGA, zero width", "zero.tga", files::tgaClaiming(0, 4, 24, 48), "--Invalid file header!\n", false},
+        {"TGA, header cut short", "cut.tga", tga.substr(0, 13), "--Invalid file header!\n", false},
+        {"BMP, RGB wrapping to 23 bytes", "wrap-rgb.bmp", files::bmpClaiming(34179, 41887, 24, 4096), kTooLarge, true},
+        {"BMP, top-down RGBA wrapping to 128 KiB", "wrap-rgba.bmp", files::bmpClaiming(32768, -32769, 32, 4096),
+         kTooLarge, true},
+        {"BMP, zero height", "zero.bmp", files::bmpClaiming(4, 0, 24, 48), "--Invalid file header!\n", false},
+        {"BMP, header cut short", "cut.bmp", bmp.substr(0, 24), "--Invalid file header!\n", false},
+        {"PPM, RGB wrapping to 23 bytes", "wrap-rgb.ppm", files::pnmClaiming("P6", 34179, 41887, 4096), kTooLarge, true},
+        {"PGM, grey wrapping to 64 KiB", "wrap-grey.pgm", files::pnmClaiming("P5", 65535, 65537, 4096), kTooLarge, true},
+        {"PPM, sides of twenty digits", "digits.ppm", "P6\n99999999999999999999 1\n255\n" + std::string(48, 'U'),
+         kTooLarge, true},
+        {"PPM, zero sides", "zero.ppm", files::pnmClaiming("P6", 0, 0, 48), "--Invalid file header!\n", false},
+        {"PPM, header cut short", "cut.ppm", "P6\n4000", "--Uncategorized error\n", false},
+        {"GIF, a screen beyond the limit", "giant.gif", files::gifClaiming(65535, 65535), kTooLarge, true},
+        {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--Uncategorized error\n", false},
+        {"TIFF, RGBA wrapping to 1 KiB", "wrap-rgba.tif", files::tiffClaiming(4194305, 256), kTooLarge, true},
+        {"TIFF, zero width", "zero.tif", files::tiffClaiming(0, 4), "--Could not open file!\n", false},
+        {"TIFF, header cut short", "cut.tif", tiff.substr(0, 30), "--Could not open file!\n", false},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write(c.name, c.bytes);
+        EXPECT_LT(c.bytes.size(), 300u * 1024) << "bytes on disk";
+        PeakWatch peak;
+
+        testing::internal::CaptureStdout();
+        GLuint texture = loadTextureFile(c.name.c_str());
+        std::string report = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(texture, kTextureLoadFailed);
+        const std::string lines = "LoadTexture: Error Loading file \"" + c.name + "\"!\n" + c.name + "\n" + c.errorLines;
+        if (c.refused)
+            EXPECT_EQ(report, lines);
+        else
+            EXPECT_EQ(report.substr(0, lines.size()), lines);
+        EXPECT_LT(peak.growthMb(), 64) << "MB held by a refused load";
+    }
 }

@@ -73,10 +73,45 @@ std::uint64_t bmpBytes(std::FILE* file) {
     return std::max(formBytes(width, height, pixel), pixelBytes(paddedRow, height, 1));
 }
 
+// Skips a run of sub-blocks, each a length byte and that many bytes, up to
+// the empty one; false when the file ends first.
+bool skipSubBlocks(std::FILE* file) {
+    for (int length = std::getc(file); length != EOF; length = std::getc(file)) {
+        if (length == 0) return true;
+        if (std::fseek(file, length, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
+// The frames a GIF holds: DevIL keeps each one as an image of the whole
+// logical screen, so a few bytes a frame can claim any amount of memory.
+std::uint64_t gifFrames(std::FILE* file, unsigned screenFlags) {
+    if (screenFlags & 0x80) std::fseek(file, 3L << ((screenFlags & 7) + 1), SEEK_CUR);  // the global palette
+    std::uint64_t frames = 0;
+    for (int block = std::getc(file); block != EOF && block != ';'; block = std::getc(file)) {
+        if (block == '!') {  // an extension: its label, then its data
+            if (std::getc(file) == EOF || !skipSubBlocks(file)) break;
+        } else if (block == ',') {
+            ++frames;
+            unsigned char descriptor[9];
+            if (std::fread(descriptor, 1, 9, file) != 9) break;
+            if (descriptor[8] & 0x80) std::fseek(file, 3L << ((descriptor[8] & 7) + 1), SEEK_CUR);
+            if (std::getc(file) == EOF || !skipSubBlocks(file)) break;  // the LZW code size, then the data
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
+// Every frame as a colour index a pixel, and the first expanded on its way to RGB.
 std::uint64_t gifBytes(std::FILE* file) {
-    const std::vector<unsigned char> head = readHead(file, 10);
-    if (head.size() < 10 || !std::equal(head.begin(), head.begin() + 4, "GIF8")) return 0;
-    return formBytes(little16(head, 6), little16(head, 8), kPaletteBytes);
+    const std::vector<unsigned char> head = readHead(file, 13);
+    if (head.size() < 13 || !std::equal(head.begin(), head.begin() + 4, "GIF8")) return 0;
+    const std::uint64_t width = little16(head, 6), height = little16(head, 8);
+    const std::uint64_t frames = gifFrames(file, head[10]);
+    if (frames == 0) return 0;
+    return pixelBytes(width, height, frames + kPaletteBytes);
 }
 
 // The header's whitespace-separated numbers; a comment runs from '#' to the
@@ -168,7 +203,7 @@ std::uint64_t pngBytes(std::FILE* file) {
 
 int quietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// The largest page's form: a decoder may take any of them.
+// DevIL holds every page of a TIFF at once, each in its own form.
 std::uint64_t tiffBytes(std::FILE* file) {
     const int descriptor = dup(fileno(file));
     if (descriptor < 0) return 0;
@@ -181,8 +216,10 @@ std::uint64_t tiffBytes(std::FILE* file) {
         close(descriptor);
         return 0;
     }
-    std::uint64_t largest = 0;
-    for (int page = 0; page < 1000; ++page) {
+    // Pages are read until past 4 GiB, far more than any decode takes.
+    std::uint64_t total = 0;
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    do {
         std::uint32_t width = 0, height = 0, depth = 1;
         std::uint16_t samples = 1, bits = 1;
         TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -191,11 +228,11 @@ std::uint64_t tiffBytes(std::FILE* file) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
         const std::uint64_t pixel = std::max<std::uint64_t>(kRgbaBytes, std::uint64_t(samples) * ((bits + 7) / 8));
-        largest = std::max(largest, pixelBytes(pixelBytes(width, height, depth), pixel, 1));
-        if (!TIFFReadDirectory(tiff)) break;
-    }
+        const std::uint64_t page = formBytes(pixelBytes(width, height, depth), 1, pixel);
+        total = page > most - total ? most : total + page;
+    } while (total <= std::numeric_limits<std::uint32_t>::max() && TIFFReadDirectory(tiff));
     TIFFClose(tiff);  // closes the duplicate descriptor
-    return largest;
+    return total;
 }
 
 std::uint64_t bytesOfType(ILenum type, std::FILE* file) {

@@ -107,8 +107,12 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
         {"PPM, zero sides", "zero.ppm", files::pnmClaiming("P6", 0, 0, 48), "--Invalid file header!\n", false},
         {"PPM, header cut short", "cut.ppm", "P6\n4000", "--Uncategorized error\n", false},
         {"GIF, a screen beyond the limit", "giant.gif", files::gifClaiming(65535, 65535), kTooLarge, true},
+        {"GIF, four frames of 9000 x 9000, 80 MB each", "frames.gif", files::gifClaiming(9000, 9000, 4), kTooLarge,
+         true},
         {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--Uncategorized error\n", false},
         {"TIFF, RGBA wrapping to 1 KiB", "wrap-rgba.tif", files::tiffClaiming(4194305, 256), kTooLarge, true},
+        {"TIFF, two pages of 7000 x 7000, 196 MB each", "pages.tif", files::tiffClaiming(7000, 7000, 2), kTooLarge,
+         true},
         {"TIFF, zero width", "zero.tif", files::tiffClaiming(0, 4), "--Could not open file!\n", false},
         {"TIFF, header cut short", "cut.tif", tiff.substr(0, 30), "--Could not open file!\n", false},
     };

@@ -81,44 +81,76 @@ std::string pnmClaiming(const std::string& magic, std::uint64_t width, std::uint
            std::string(dataBytes, 'U');
 }
 
-std::string gifClaiming(std::uint16_t width, std::uint16_t height) {
+// One row of colour 1, coded with a clear code before every second pixel so the codes stay
+// three bits wide.
+std::string gifRow(int width) {
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto code = [&](std::uint32_t value) {
+        bits |= value << count;
+        count += 3;
+        for (; count >= 8; count -= 8, bits >>= 8) out += char(bits & 0xFF);
+    };
+    for (int x = 0; x < width; ++x) {
+        if (x % 2 == 0) code(4);
+        code(1);
+    }
+    code(5);
+    if (count > 0) out += char(bits & 0xFF);
+    return out;
+}
+
+std::string gifClaiming(std::uint16_t width, std::uint16_t height, int frames) {
     std::string out = "GIF89a";
     little16(out, width);
     little16(out, height);
-    out += {char(0x80), 0, 0};                              // a global palette of two colours
+    out += {char(0x80), 0, 0};  // a global palette of two colours
     out += {0, 0, 0, char(0xFF), char(0xFF), char(0xFF)};
-    out += ',';
-    for (int field : {0, 0, 1, 1}) little16(out, field);
-    out += {0, 2, 2, 0x44, 1, 0};                           // one pixel, LZW coded
+    const std::string row = gifRow(width);
+    for (int frame = 0; frame < frames; ++frame) {
+        out += ',';
+        for (int field : {0, 0, int(width), 1}) little16(out, field);
+        out += {0, 2};  // no palette of its own; codes of two bits
+        for (std::size_t at = 0; at < row.size(); at += 255) {
+            const std::string block = row.substr(at, 255);
+            out += char(block.size()) + block;
+        }
+        out += '\0';
+    }
     return out + ";";
 }
 
-std::string tiffClaiming(std::uint32_t width, std::uint32_t height) {
+std::string tiffClaiming(std::uint32_t width, std::uint32_t height, int pages) {
     struct Entry {
         std::uint16_t tag, type;
         std::uint32_t count, value;
     };
     const std::string row = deflated(std::string(std::size_t(width) * 4, '\0'));
-    const std::uint32_t entries = 11, arrays = 8 + 2 + 12 * entries + 4;
-    const std::uint32_t counts = arrays + 4 * height, data = counts + 4 * height;
-    const Entry directory[entries] = {
-        {256, 4, 1, width}, {257, 4, 1, height},   {258, 3, 1, 8},      {259, 3, 1, 8},
-        {262, 3, 1, 2},     {273, 4, height, arrays}, {277, 3, 1, 4},   {278, 4, 1, 1},
-        {279, 4, height, counts}, {284, 3, 1, 1},  {338, 3, 1, 2},  // one row a strip, alpha unassociated
-    };
+    const std::uint32_t entries = 11, directoryBytes = 2 + 12 * entries + 4, pageBytes = directoryBytes + 8 * height;
+    const std::uint32_t data = 8 + pageBytes * pages;
     std::string out = "II*";
     out += '\0';
     little32(out, 8);
-    little16(out, entries);
-    for (const Entry& entry : directory) {
-        little16(out, entry.tag);
-        little16(out, entry.type);
-        little32(out, entry.count);
-        little32(out, entry.value);
+    for (int page = 0; page < pages; ++page) {
+        const std::uint32_t directory = 8 + pageBytes * page, offsets = directory + directoryBytes,
+                            counts = offsets + 4 * height;
+        const Entry entry[entries] = {
+            {256, 4, 1, width}, {257, 4, 1, height},       {258, 3, 1, 8}, {259, 3, 1, 8},
+            {262, 3, 1, 2},     {273, 4, height, offsets}, {277, 3, 1, 4}, {278, 4, 1, 1},
+            {279, 4, height, counts}, {284, 3, 1, 1}, {338, 3, 1, 2},  // a row a strip; unassociated alpha
+        };
+        little16(out, entries);
+        for (const Entry& e : entry) {
+            little16(out, e.tag);
+            little16(out, e.type);
+            little32(out, e.count);
+            little32(out, e.value);
+        }
+        little32(out, page + 1 < pages ? directory + pageBytes : 0);
+        for (std::uint32_t strip = 0; strip < height; ++strip) little32(out, data);
+        for (std::uint32_t strip = 0; strip < height; ++strip) little32(out, row.size());
     }
-    little32(out, 0);
-    for (std::uint32_t strip = 0; strip < height; ++strip) little32(out, data);
-    for (std::uint32_t strip = 0; strip < height; ++strip) little32(out, row.size());
     return out + row;
 }
 

@@ -16,9 +16,10 @@ std::string tgaClaiming(std::uint16_t width, std::uint16_t height, int bitsPerPi
 std::string bmpClaiming(std::int32_t width, std::int32_t height, int bitsPerPixel, int dataBytes);
 // Binary PNM: "P6" (RGB) or "P5" (grey), 8 bits per channel.
 std::string pnmClaiming(const std::string& magic, std::uint64_t width, std::uint64_t height, int dataBytes);
-// GIF89a whose logical screen has the sides, with one 1 x 1 frame.
-std::string gifClaiming(std::uint16_t width, std::uint16_t height);
-// RGBA TIFF with one deflated zero row per strip, every strip sharing those bytes.
-std::string tiffClaiming(std::uint32_t width, std::uint32_t height);
+// GIF89a whose logical screen has the sides, with frames of its top row.
+std::string gifClaiming(std::uint16_t width, std::uint16_t height, int frames = 1);
+// RGBA TIFF of that many pages, with one deflated zero row per strip, every strip sharing
+// those bytes.
+std::string tiffClaiming(std::uint32_t width, std::uint32_t height, int pages = 1);
 
 }  // namespace files

@@ -1,6 +1,6 @@
 #include "assets/image_header.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -203,19 +203,34 @@ std::uint64_t pngBytes(std::FILE* file) {
 
 int quietTiff(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// libtiff reads through the decoder's own stream, so the stream's position
+// stays what it believes it is.
+tmsize_t readTiff(thandle_t stream, void* buffer, tmsize_t size) {
+    return tmsize_t(std::fread(buffer, 1, std::size_t(size), static_cast<std::FILE*>(stream)));
+}
+tmsize_t writeNoTiff(thandle_t, void*, tmsize_t) { return -1; }
+toff_t seekTiff(thandle_t stream, toff_t offset, int whence) {
+    std::FILE* file = static_cast<std::FILE*>(stream);
+    if (offset > toff_t(std::numeric_limits<off_t>::max())) return toff_t(-1);
+    return fseeko(file, off_t(offset), whence) == 0 ? toff_t(ftello(file)) : toff_t(-1);
+}
+int keepTiffOpen(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t stream) {
+    struct stat status;
+    return fstat(fileno(static_cast<std::FILE*>(stream)), &status) == 0 ? toff_t(status.st_size) : 0;
+}
+int mapNoTiff(thandle_t, void**, toff_t*) { return 0; }
+void unmapNoTiff(thandle_t, void*, toff_t) {}
+
 // DevIL holds every page of a TIFF at once, each in its own form.
 std::uint64_t tiffBytes(std::FILE* file) {
-    const int descriptor = dup(fileno(file));
-    if (descriptor < 0) return 0;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietTiff, nullptr);
-    TIFF* tiff = TIFFFdOpenExt(descriptor, "image", "rm", options);
+    TIFF* tiff = TIFFClientOpenExt("image", "rm", file, readTiff, writeNoTiff, seekTiff, keepTiffOpen, tiffSize,
+                                   mapNoTiff, unmapNoTiff, options);
     TIFFOpenOptionsFree(options);
-    if (!tiff) {
-        close(descriptor);
-        return 0;
-    }
+    if (!tiff) return 0;
     // Pages are read until past 4 GiB, far more than any decode takes.
     std::uint64_t total = 0;
     const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
@@ -231,7 +246,7 @@ std::uint64_t tiffBytes(std::FILE* file) {
         const std::uint64_t page = formBytes(pixelBytes(width, height, depth), 1, pixel);
         total = page > most - total ? most : total + page;
     } while (total <= std::numeric_limits<std::uint32_t>::max() && TIFFReadDirectory(tiff));
-    TIFFClose(tiff);  // closes the duplicate descriptor
+    TIFFClose(tiff);
     return total;
 }
 

@@ -3,9 +3,12 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "assets/image_header.h"
 #include "assets/texture_loader.h"
 #include "gl_test.h"
 #include "hostile_images.h"
@@ -133,5 +136,64 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
         else
             EXPECT_EQ(report.substr(0, lines.size()), lines);
         EXPECT_LT(peak.growthMb(), 64) << "MB held by a refused load";
+    }
+}
+
+// What each header reader counts for images it must take, the largest RGB one taken among them.
+TEST(ImageHeader, CountsThePixelBytesOfEveryFormsDevilHolds) {
+    struct CountCase {
+        const char* what;
+        ILenum type;
+        std::string bytes;
+        std::uint64_t expected;
+    };
+    const std::uint64_t largestTaken = 9400ull * 9400 * 3;
+    ASSERT_LE(largestTaken, kDecodeByteLimit);
+    const CountCase cases[] = {
+        {"PNG, RGB, 9400 x 9400", IL_PNG, files::pngClaiming(9400, 9400, 8, 2, 1), largestTaken},
+        {"PNG, 16-bit RGBA", IL_PNG, files::pngClaiming(4, 4, 16, 6, 4), 4 * 4 * 8},
+        {"PNG, grey, as RGB", IL_PNG, files::pngClaiming(4, 4, 8, 0, 4), 4 * 4 * 3},
+        {"TGA, RGB, 9400 x 9400", IL_TGA, files::tgaClaiming(9400, 9400, 24, 0), largestTaken},
+        {"TGA, RGBA", IL_TGA, files::tgaClaiming(4, 4, 32, 64), 4 * 4 * 4},
+        {"BMP, top-down RGB, 9400 x 9400", IL_BMP, files::bmpClaiming(9400, -9400, 24, 0), largestTaken},
+        {"BMP, rows padded to 4 bytes", IL_BMP, files::bmpClaiming(1, 4, 32, 0), 1 * 4 * 4},
+        {"PPM, RGB", IL_PNM, files::pnmClaiming("P6", 10, 10, 300), 10 * 10 * 3},
+        {"PGM, grey, as RGB", IL_PNM, files::pnmClaiming("P5", 10, 10, 100), 10 * 10 * 3},
+        {"GIF, every frame and the first expanded", IL_GIF, files::gifClaiming(100, 100, 3), 100 * 100 * (3 + 4)},
+        {"TIFF, every page as RGBA", IL_TIF, files::tiffClaiming(100, 100, 2), 2 * 100 * 100 * 4},
+        {"a type read by DevIL alone", IL_PCX, files::tgaClaiming(4, 4, 24, 48), 0},
+        {"a PNG cut in its header", IL_PNG, files::pngClaiming(4, 4, 8, 2, 1).substr(0, 20), 0},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* file = std::tmpfile();
+        ASSERT_TRUE(file);
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        std::fseek(file, 5, SEEK_SET);
+        EXPECT_EQ(headerDecodedBytes(c.type, file), c.expected);
+        EXPECT_EQ(std::ftell(file), 0) << "left rewound for the decoder";
+        std::fclose(file);
+    }
+}
+
+// Small images of every format read, made by the same writers as the hostile ones: each
+// header reader lets them through to DevIL, several GIF frames and TIFF pages included.
+TEST_F(HostileHeaderTest, SmallImagesOfEveryFormatStillLoad) {
+    const std::pair<std::string, std::string> images[] = {
+        {"small.tga", files::tgaClaiming(8, 8, 24, 8 * 8 * 3)},
+        {"small.bmp", files::bmpClaiming(8, -8, 24, 8 * 8 * 3)},
+        {"small.ppm", files::pnmClaiming("P6", 8, 8, 8 * 8 * 3)},
+        {"small.pgm", files::pnmClaiming("P5", 8, 8, 8 * 8)},
+        {"frames.gif", files::gifClaiming(8, 8, 8)},
+        {"pages.tif", files::tiffClaiming(8, 8, 2)},
+    };
+    for (const auto& [name, bytes] : images) {
+        SCOPED_TRACE(name);
+        folder.write(name, bytes);
+        testing::internal::CaptureStdout();
+        GLuint texture = loadTextureFile(name.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_NE(texture, kTextureLoadFailed);
+        glDeleteTextures(1, &texture);
     }
 }

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdarg>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -149,6 +151,41 @@ std::uint64_t pnmBytes(std::FILE* file) {
     return formBytes(width, height, (colour ? 3 : 1) * (maximum > 255 ? 2 : 1));
 }
 
+std::uint64_t pcxBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 128);
+    if (head.size() < 128 || head[0] != 0x0A) return 0;
+    const std::int64_t width = std::int64_t(little16(head, 8)) - little16(head, 4) + 1;
+    const std::int64_t height = std::int64_t(little16(head, 10)) - little16(head, 6) + 1;
+    if (width < 0 || height < 0) return std::numeric_limits<std::uint64_t>::max();  // DevIL's sides wrap
+    const std::uint64_t planes = head[65], bitsPerPixel = head[3];
+    const std::uint64_t pixel = planes * bitsPerPixel <= 8 ? kPaletteBytes : planes * ((bitsPerPixel + 7) / 8);
+    const std::uint64_t scanline = pixelBytes(little16(head, 66), planes, 1);  // the bytes decoded per row
+    return std::max(formBytes(width, height, pixel), pixelBytes(scanline, height, 1));
+}
+
+std::uint64_t sgiBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 12);
+    auto big16 = [&](std::size_t at) { return std::uint64_t(head[at] << 8 | head[at + 1]); };
+    if (head.size() < 12 || big16(0) != 474) return 0;
+    const std::uint64_t channels = std::max<std::uint64_t>(big16(10), 1), bytesPerChannel = head[3];
+    return formBytes(big16(6), big16(8), channels * bytesPerChannel);
+}
+
+// Radiance's header lines end at an empty one; the next line gives the
+// sides, as in "-Y 480 +X 640". DevIL holds its pixels as float RGB.
+std::uint64_t hdrBytes(std::FILE* file) {
+    constexpr std::uint64_t kFloatRgbBytes = 12;
+    const std::vector<unsigned char> head = readHead(file, 4096);
+    const unsigned char blank[] = {'\n', '\n'};
+    auto end = std::search(head.begin(), head.end(), std::begin(blank), std::end(blank));
+    if (head.size() < 2 || head[0] != '#' || head[1] != '?' || end == head.end()) return 0;
+    const std::string sides(end + 2, std::find(end + 2, head.end(), '\n'));
+    char first[3], second[3];
+    unsigned long long one = 0, other = 0;
+    if (std::sscanf(sides.c_str(), "%2s %llu %2s %llu", first, &one, second, &other) != 4) return 0;
+    return formBytes(one, other, kFloatRgbBytes);
+}
+
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf escape;
@@ -266,6 +303,12 @@ std::uint64_t bytesOfType(ILenum type, std::FILE* file) {
             return tgaBytes(file);
         case IL_PNM:
             return pnmBytes(file);
+        case IL_PCX:
+            return pcxBytes(file);
+        case IL_SGI:
+            return sgiBytes(file);
+        case IL_HDR:
+            return hdrBytes(file);
         default:
             return 0;
     }

@@ -109,6 +109,10 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
          kTooLarge, true},
         {"PPM, zero sides", "zero.ppm", files::pnmClaiming("P6", 0, 0, 48), "--Invalid file header!\n", false},
         {"PPM, header cut short", "cut.ppm", "P6\n4000", "--Uncategorized error\n", false},
+        {"PCX, three planes wrapping to 23 bytes", "wrap.pcx", files::pcxClaiming(34179, 41887, 3, 4096), kTooLarge,
+         true},
+        {"SGI, RGB wrapping to 23 bytes", "wrap.sgi", files::sgiClaiming(34179, 41887, 3, 4096), kTooLarge, true},
+        {"HDR, float RGB wrapping to 44 bytes", "wrap.hdr", files::hdrClaiming(21055, 16999, 4096), kTooLarge, true},
         {"GIF, a screen beyond the limit", "giant.gif", files::gifClaiming(65535, 65535), kTooLarge, true},
         {"GIF, four frames of 9000 x 9000, 80 MB each", "frames.gif", files::gifClaiming(9000, 9000, 4), kTooLarge,
          true},
@@ -161,7 +165,10 @@ TEST(ImageHeader, CountsThePixelBytesOfEveryFormsDevilHolds) {
         {"PGM, grey, as RGB", IL_PNM, files::pnmClaiming("P5", 10, 10, 100), 10 * 10 * 3},
         {"GIF, every frame and the first expanded", IL_GIF, files::gifClaiming(100, 100, 3), 100 * 100 * (3 + 4)},
         {"TIFF, every page as RGBA", IL_TIF, files::tiffClaiming(100, 100, 2), 2 * 100 * 100 * 4},
-        {"a type read by DevIL alone", IL_PCX, files::tgaClaiming(4, 4, 24, 48), 0},
+        {"PCX, paletted, rows as stored", IL_PCX, files::pcxClaiming(10, 10, 1, 100), 10 * 10 * 4},
+        {"SGI, RGB", IL_SGI, files::sgiClaiming(10, 10, 3, 300), 10 * 10 * 3},
+        {"HDR, float RGB", IL_HDR, files::hdrClaiming(10, 20, 800), 10 * 20 * 12},
+        {"a type read by DevIL alone", IL_PSD, files::tgaClaiming(4, 4, 24, 48), 0},
         {"a PNG cut in its header", IL_PNG, files::pngClaiming(4, 4, 8, 2, 1).substr(0, 20), 0},
     };
     for (const CountCase& c : cases) {
@@ -184,6 +191,9 @@ TEST_F(HostileHeaderTest, SmallImagesOfEveryFormatStillLoad) {
         {"small.bmp", files::bmpClaiming(8, -8, 24, 8 * 8 * 3)},
         {"small.ppm", files::pnmClaiming("P6", 8, 8, 8 * 8 * 3)},
         {"small.pgm", files::pnmClaiming("P5", 8, 8, 8 * 8)},
+        {"small.pcx", files::pcxClaiming(8, 8, 3, 8 * 8 * 3)},
+        {"small.sgi", files::sgiClaiming(8, 8, 3, 8 * 8 * 3)},
+        {"small.hdr", files::hdrClaiming(4, 4, 4 * 4 * 4)},
         {"frames.gif", files::gifClaiming(8, 8, 8)},
         {"pages.tif", files::tiffClaiming(8, 8, 2)},
     };

@@ -81,6 +81,34 @@ std::string pnmClaiming(const std::string& magic, std::uint64_t width, std::uint
            std::string(dataBytes, 'U');
 }
 
+std::string pcxClaiming(std::uint16_t width, std::uint16_t height, int planes, int dataBytes) {
+    std::string out = {10, 5, 1, 8};  // version 5, run-length coded, 8 bits a plane
+    for (int field : {0, 0, width - 1, height - 1, 72, 72}) little16(out, field);
+    out += std::string(49, '\0');  // the 16-colour palette, reserved
+    out += char(planes);
+    little16(out, width + (width & 1));  // bytes a plane's row, always even
+    little16(out, 1);
+    out += std::string(58, '\0');
+    return out + std::string(dataBytes, 'U');
+}
+
+std::string sgiClaiming(std::uint16_t width, std::uint16_t height, int channels, int dataBytes) {
+    auto big16 = [](std::string& out, int value) { out += {char(value >> 8 & 0xFF), char(value & 0xFF)}; };
+    std::string out;
+    big16(out, 474);
+    out += {0, 1};  // verbatim, one byte a channel
+    for (int field : {3, int(width), int(height), channels}) big16(out, field);
+    big32(out, 0);
+    big32(out, 255);
+    out += std::string(512 - out.size(), '\0');
+    return out + std::string(dataBytes, 'U');
+}
+
+std::string hdrClaiming(std::uint32_t width, std::uint32_t height, int dataBytes) {
+    return "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) +
+           "\n" + std::string(dataBytes, 'U');
+}
+
 // One row of colour 1, coded with a clear code before every second pixel so the codes stay
 // three bits wide.
 std::string gifRow(int width) {

@@ -16,6 +16,12 @@ std::string tgaClaiming(std::uint16_t width, std::uint16_t height, int bitsPerPi
 std::string bmpClaiming(std::int32_t width, std::int32_t height, int bitsPerPixel, int dataBytes);
 // Binary PNM: "P6" (RGB) or "P5" (grey), 8 bits per channel.
 std::string pnmClaiming(const std::string& magic, std::uint64_t width, std::uint64_t height, int dataBytes);
+// 8-bit PCX of that many planes; its data bytes are literals.
+std::string pcxClaiming(std::uint16_t width, std::uint16_t height, int planes, int dataBytes);
+// Uncompressed 8-bit SGI image of that many channels.
+std::string sgiClaiming(std::uint16_t width, std::uint16_t height, int channels, int dataBytes);
+// Radiance HDR with flat RGBE pixels.
+std::string hdrClaiming(std::uint32_t width, std::uint32_t height, int dataBytes);
 // GIF89a whose logical screen has the sides, with frames of its top row.
 std::string gifClaiming(std::uint16_t width, std::uint16_t height, int frames = 1);
 // RGBA TIFF of that many pages, with one deflated zero row per strip, every strip sharing

@@ -6,9 +6,8 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdarg>
-#include <iterator>
+#include <cstdlib>
 #include <limits>
-#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -116,37 +115,32 @@ std::uint64_t gifBytes(std::FILE* file) {
     return pixelBytes(width, height, frames + kPaletteBytes);
 }
 
-// The header's whitespace-separated numbers; a comment runs from '#' to the
-// line's end. A number of more than ten digits reads as too large to take.
-struct PnmTokens {
-    const std::vector<unsigned char>& text;
-    std::size_t at = 2;
-
-    bool next(std::uint64_t& value) {
-        while (at < text.size() && (std::isspace(text[at]) || text[at] == '#')) {
-            if (text[at] == '#')
-                while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
-            else
-                ++at;
-        }
-        int digits = 0;
-        value = 0;
-        for (; at < text.size() && std::isdigit(text[at]); ++at, ++digits)
-            if (digits < 10) value = value * 10 + (text[at] - '0');
-        if (digits > 10) value = std::numeric_limits<std::uint32_t>::max();
-        return digits > 0 && at < text.size();
+// The header's next whitespace-separated number, read from the stream to
+// whatever length its comments run ('#' to the line's end); a number of more
+// than ten digits reads as too large to take.
+bool nextPnmNumber(std::FILE* file, std::uint64_t& value) {
+    int c = std::getc(file);
+    while (c != EOF && (std::isspace(c) || c == '#')) {
+        if (c == '#')
+            while (c != EOF && c != '\n' && c != '\r') c = std::getc(file);
+        c = std::getc(file);
     }
-};
+    int digits = 0;
+    value = 0;
+    for (; c != EOF && std::isdigit(c); c = std::getc(file), ++digits)
+        if (digits < 10) value = value * 10 + (c - '0');
+    if (digits > 10) value = std::numeric_limits<std::uint32_t>::max();
+    return digits > 0 && c != EOF;
+}
 
 std::uint64_t pnmBytes(std::FILE* file) {
-    const std::vector<unsigned char> head = readHead(file, 512);
-    if (head.size() < 3 || head[0] != 'P' || head[1] < '1' || head[1] > '6') return 0;
-    const char kind = head[1];
-    PnmTokens tokens{head};
+    const std::vector<unsigned char> magic = readHead(file, 2);
+    if (magic.size() < 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') return 0;
+    const char kind = magic[1];
     std::uint64_t width, height, maximum = 1;
-    if (!tokens.next(width) || !tokens.next(height)) return 0;
+    if (!nextPnmNumber(file, width) || !nextPnmNumber(file, height)) return 0;
     const bool bitmap = kind == '1' || kind == '4';
-    if (!bitmap && !tokens.next(maximum)) return 0;
+    if (!bitmap && !nextPnmNumber(file, maximum)) return 0;
     const bool colour = kind == '3' || kind == '6';
     return formBytes(width, height, (colour ? 3 : 1) * (maximum > 255 ? 2 : 1));
 }
@@ -171,18 +165,18 @@ std::uint64_t sgiBytes(std::FILE* file) {
     return formBytes(big16(6), big16(8), channels * bytesPerChannel);
 }
 
-// Radiance's header lines end at an empty one; the next line gives the
-// sides, as in "-Y 480 +X 640". DevIL holds its pixels as float RGB.
+// Radiance's header lines, of any length, end at an empty one; the next line
+// gives the sides, as in "-Y 480 +X 640". DevIL holds its pixels as float RGB.
 std::uint64_t hdrBytes(std::FILE* file) {
     constexpr std::uint64_t kFloatRgbBytes = 12;
-    const std::vector<unsigned char> head = readHead(file, 4096);
-    const unsigned char blank[] = {'\n', '\n'};
-    auto end = std::search(head.begin(), head.end(), std::begin(blank), std::end(blank));
-    if (head.size() < 2 || head[0] != '#' || head[1] != '?' || end == head.end()) return 0;
-    const std::string sides(end + 2, std::find(end + 2, head.end(), '\n'));
+    if (std::getc(file) != '#' || std::getc(file) != '?') return 0;
+    for (int previous = 0, c = std::getc(file); !(previous == '\n' && c == '\n'); previous = c, c = std::getc(file))
+        if (c == EOF) return 0;
+    char sides[128];
+    if (!std::fgets(sides, sizeof sides, file)) return 0;
     char first[3], second[3];
     unsigned long long one = 0, other = 0;
-    if (std::sscanf(sides.c_str(), "%2s %llu %2s %llu", first, &one, second, &other) != 4) return 0;
+    if (std::sscanf(sides, "%2s %llu %2s %llu", first, &one, second, &other) != 4) return 0;
     return formBytes(one, other, kFloatRgbBytes);
 }
 

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "menus/radial_menu.h"
 #include "scene/collection.h"
+#include "scene/pointer_table.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
@@ -30,16 +32,30 @@ void setScale(WorldObject& object, float scale) { object.scale = scale < kMinSca
 
 // The order matters: a selection that arrives in this tick is dragged, scaled
 // or deleted in the same tick, and takes the pick results before the menus look.
-void InteractionController::tick() {
+bool InteractionController::tick() {
     WindowSize window = windowSizeNow();
     windowWidth = window.width;
     windowHeight = window.height;
+    const Camera& camera = *context->camera;
+    const float poseBefore[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    bool applying = hasWorkToApply();
+    const std::deque<std::string> linesBefore = context->scene->hudLines;  // the file name line follows the selection
     if (keyboardMoveEnabled) moveByKeys();
     if (mouseLookEnabled) mouseLook();
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
     showSelectedFileName();
+    const float poseAfter[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    bool linesChanged = context->scene->hudLines != linesBefore;
+    return applying || linesChanged ||
+           !std::equal(std::begin(poseBefore), std::end(poseBefore), std::begin(poseAfter));
+}
+
+// A held drag sets a drag step for the next drawing on every tick.
+bool InteractionController::hasWorkToApply() const {
+    bool selectionActs = !selected.empty() && (dragActive || shrinkHeld || growHeld);
+    return selectionPending || selectionActs || deleteRequested || menuRequested || menuClickPending;
 }
 
 void InteractionController::moveByKeys() {
@@ -82,9 +98,11 @@ void InteractionController::applySelection() {
         selectionPending = false;
         return;
     }
-    std::unordered_set<WorldObject*> seen;
+    // One flat table sized for every result at once: a node per result
+    // scattered the heap and grew faster than the selection.
+    PointerTable seen(scene->pickResults.size() + 1, false);
     for (; result; result = scene->popPickResult()) {
-        if (!seen.insert(result).second) continue;
+        if (!seen.insert(result)) continue;
         result->setTint(1, 0, 0);
         selected.push_back(result);
     }

@@ -23,10 +23,10 @@ done
   -I "$root/src" \
   "$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp" \
   "$root/src/window/window_size.cpp" \
-  "$root/src/scene/view_volume.cpp" \
+  "$root/src/scene/view_volume.cpp" "$root/src/scene/draw_pass.cpp" \
   "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp" \
-  "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/regular_file.cpp" \
-  -lglut -lGLU -lGL -lIL -ljpeg -o "$out/obj_reader_fuzz"
+  "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp" "$root/src/assets/regular_file.cpp" \
+  -lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff -o "$out/obj_reader_fuzz"
 
 # The GL driver is never loaded here, so the leak check sees only our code.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -13,6 +13,7 @@
 #include "assets/texture_loader.h"
 #include "assets/texture_registry.h"
 #include "input/interaction_controller.h"
+#include "library_internals.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"

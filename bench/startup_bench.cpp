@@ -13,7 +13,7 @@
 #include "assets/texture_loader.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
-#include "loading_pass_baseline.h"
+#include "library_internals.h"
 #include "benchmarks.h"
 #include "camera/camera.h"
 #include "paired.h"

@@ -56,7 +56,7 @@ void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles,
 // The objects go straight to the end of the list, in creation order. Each
 // step of the progress is one object: the model, then every document.
 // Outside the header: the benchmarks' baseline (every document decoding its
-// own copy) declares it for itself.
+// own copy) declares it for itself (bench/library_internals.h).
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)()) {
     bool startWorld = documentFiles.empty();

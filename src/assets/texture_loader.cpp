@@ -60,6 +60,10 @@ struct PassedPath {
 
 }  // namespace
 
+// Outside the header: the loader's upload on its own, which only the loader
+// and the benchmarks (bench/library_internals.h) call.
+GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);
+
 GLuint decodeTextureFile(const char* path, ImageSize* size) {
     PassedPath passed(path);
     const char* passedPath = passed.text;

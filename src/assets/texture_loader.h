@@ -26,7 +26,3 @@ GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr);
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.
 GLuint bindNewLoaderTexture();
-
-// A new texture of decoded pixels with the loader's parameters and a full
-// mipmap chain, texture 0 bound afterwards: the loader's upload on its own.
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);

@@ -92,10 +92,3 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error) {
 }
 
 bool openWithDesktop(const std::string& path, std::string* error) { return startDetached({"xdg-open", path}, error); }
-
-int detachedStillRunning() {
-    int running = 0;
-    for (const std::atomic<pid_t>& slot : children)
-        if (slot.load() > 0) ++running;
-    return running;
-}

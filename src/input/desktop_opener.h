@@ -14,6 +14,3 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error);
 
 // startDetached of xdg-open with the one file.
 bool openWithDesktop(const std::string& path, std::string* error);
-
-// Processes started by startDetached that have not been reaped yet.
-int detachedStillRunning();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,23 @@ bool waitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// Processes whose parent is this one, running or ended and not yet waited
+// for, as the kernel lists them.
+int childrenOfThisProcess() {
+    int children = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = files::readFile((entry.path() / "stat").string());
+        std::size_t afterName = stat.rfind(')');  // none: it ended while listed
+        if (afterName == std::string::npos) continue;
+        char state;
+        int parent;
+        if (std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &parent) == 2 && parent == getpid()) ++children;
+    }
+    return children;
+}
+
 }  // namespace
 
 TEST(DesktopOpenerTest, StartsWithTheArgumentsAsTheyAreAndLeavesNoZombie) {
@@ -40,7 +58,7 @@ TEST(DesktopOpenerTest, StartsWithTheArgumentsAsTheyAreAndLeavesNoZombie) {
 
     EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }));
     EXPECT_EQ(files::readFile(record), tricky);
-    EXPECT_TRUE(waitUntil([] { return detachedStillRunning() == 0; })) << detachedStillRunning() << " not reaped";
+    EXPECT_TRUE(waitUntil([] { return childrenOfThisProcess() == 0; })) << childrenOfThisProcess() << " not reaped";
     // Nothing is left for anyone to wait for: every child was reaped.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -51,5 +69,5 @@ TEST(DesktopOpenerTest, AProgramThatIsNotThereIsReported) {
     std::string error;
     EXPECT_FALSE(startDetached({"orrelan-no-such-program"}, &error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_EQ(detachedStillRunning(), 0);
+    EXPECT_EQ(childrenOfThisProcess(), 0);
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev
+  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fluxbox icewm i3-wm jwm awesome twm

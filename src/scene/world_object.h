@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "camera/camera.h"
@@ -80,6 +81,7 @@ struct WorldObject {
     GLuint shadowList = 0;  // the whole ground shadow, its four quarters turned
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;
+    std::string sourcePath;  // absolute; empty for the seed's documents
 
     WorldObject() = default;
     ~WorldObject();

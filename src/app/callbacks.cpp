@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "app/frame_pacer.h"
+#include "app/kept_world.h"
 #include "app/world_app.h"
 #include "input/interaction_controller.h"
 
@@ -73,4 +74,5 @@ void onTimer(int) {
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;
     glutTimerFunc(theApp->timerIntervalMs, onTimer, 0);
     theApp->controller->tick();
+    if (theApp->kept) theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME));
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/callbacks.h"
+#include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
@@ -131,6 +132,7 @@ void WorldApp::renderFrame() {
     if (loadingState == 1) {
         loadSkyTextures(*scene);
         runLoadingPass(*scene);
+        if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
     }
 

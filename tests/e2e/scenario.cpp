@@ -72,7 +72,9 @@ void OrrelanWorldTest::TearDown() {
 
 void OrrelanWorldTest::launch(RunFolder folder, const std::vector<std::string>& arguments) {
     std::string source = folder == RunFolder::Empty ? std::string() : worldDataPath();
-    program.start(programPath(), source, x.displayName, arguments, programEnvironment());
+    std::vector<std::string> environment = programEnvironment();
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    program.start(programPath(), source, x.displayName, arguments, environment);
 }
 
 bool OrrelanWorldTest::launchFullScreen(RunFolder folder, const std::vector<std::string>& arguments) {

@@ -69,6 +69,7 @@ struct OrrelanWorldTest : ::testing::Test {
     ProgramRun program;
     int displayWidth = 1024;  // set in a derived fixture's constructor for another screen size
     int displayHeight = 768;
+    std::vector<std::string> extraEnvironment;  // "NAME=value" for the next launch()
 
     void SetUp() override;
     void TearDown() override;

@@ -90,10 +90,10 @@ TEST_F(KeeperTest, AFailedWriteIsReportedOnceAndTriedAgain) {
     KeeperReport failed = keeper.observe(moved(5), 3000);
     EXPECT_FALSE(failed.wrote);
     EXPECT_NE(failed.message.find("Arrangement not saved: " + blocker), std::string::npos) << failed.message;
-    EXPECT_FALSE(keeper.observe(moved(5), 4000).wrote) << "not tried again at once";
     EXPECT_EQ(keeper.observe(moved(5), 6000).message, "") << "the same failure is not repeated";
 
     unlink(blocker.c_str());
+    EXPECT_FALSE(keeper.observe(moved(5), 7000).wrote) << "tried again only after another delay, not every look";
     EXPECT_TRUE(keeper.observe(moved(5), 9000).wrote) << "a later attempt succeeds";
     EXPECT_TRUE(fileHolds(moved(5)));
 }

@@ -264,6 +264,25 @@ TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromThe
     EXPECT_EQ(files::readFile(stateFile()), keptBytes) << "--fresh without a change wrote over the file";
 }
 
+TEST_F(KeptArrangement, ASecondWorldOnTheSameFolderSaysItIsOpenElsewhereAndTheFirstKeepsWriting) {
+    ASSERT_TRUE(openWorld({pictures}));
+    ProgramRun second;
+    second.start(programPath(), worldDataPath(), x.displayName, {pictures}, extraEnvironment);
+    EXPECT_TRUE(waitFor([&] {
+        return second.errorsSoFar().find("Arrangement open elsewhere: changes here are not saved") != std::string::npos;
+    }, std::chrono::seconds(150))) << second.errorsSoFar();
+    second.stop();
+    EXPECT_EQ(stateFile(), "") << "the second world wrote";
+
+    WindowInfo first = waitForFullScreenWindow();
+    input.click(kParkX, kParkY);  // the keyboard back to the first window, wherever the second left it
+    ASSERT_TRUE(waitFor([&] { return hasInputFocus(x.display, first.id); }));
+    input.tapKey(XK_y);
+    EXPECT_TRUE(waitForStateFile([](const json& state) { return state["groundLit"] == true; }))
+        << "the first world no longer writes";
+    ASSERT_TRUE(leave());
+}
+
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
     ASSERT_TRUE(startWorld());
     input.tapKey(XK_y);

@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking pacing latency collections scale)
 
-scripts/setup.sh
+scripts/setup.sh bench
 scripts/build.sh release >/dev/null
 
 for group in "${groups[@]}"; do

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
-scripts/build.sh release >/dev/null
+scripts/setup.sh build package
+scripts/build.sh release --package >/dev/null
 rm -f build/orrelan-world_*.deb
 (cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log >&2; exit 1; }
 ls build/orrelan-world_*.deb

@@ -1,22 +1,41 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need from Debian's packages.
+# Installs from Debian's packages what the named kinds of work need:
+#   setup.sh [build] [test] [package] [bench]     (build when none is named)
+# build: compile and run the program; test: the whole test suite (window
+# managers, XTest, sanitizer and fuzzing toolchains, the package's checkers);
+# package: the Debian package; bench: the benchmarks and their plot.
 # Does nothing when everything is already there; runs apt-get update only
 # when something is missing, and sudo only when not root.
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev nlohmann-json3-dev
-  libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  fluxbox icewm i3-wm jwm awesome twm
-  xvfb xauth openbox x11-utils libx11-dev libxtst-dev
-  dpkg-dev scdoc man-db lintian appstream desktop-file-utils
-  gnuplot-nox
+  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libx11-dev nlohmann-json3-dev
 )
+package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
+test_packages=(
+  libgtest-dev libxtst-dev libpng-dev
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils
+  openbox fluxbox icewm i3-wm jwm awesome twm
+  "${package_packages[@]}"
+)
+bench_packages=("${test_packages[@]}" gnuplot-nox)
+
+[ $# -gt 0 ] || set -- build
+packages=("${build_packages[@]}")
+for kind in "$@"; do
+  case "$kind" in
+    build) ;;
+    test) packages+=("${test_packages[@]}") ;;
+    package) packages+=("${package_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "usage: $0 [build] [test] [package] [bench]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
@@ -24,7 +43,7 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both configurations and runs every test
-# through CTest on a private display, first plain, then under the sanitizers.
+# through CTest on a private display, first plain, then under the sanitizers,
+# and ends with one summary of both passes that names every failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh build test
 jobs=$(nproc)
 
+summary=()
 status=0
 for config in release sanitize; do
   scripts/build.sh "$config"
   dir=build
   [ "$config" = sanitize ] && dir=build-asan
+  failed_log="$dir/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failed_log"
   echo "== Tests ($config) =="
-  scripts/with-display.sh -- ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
+  if scripts/with-display.sh -- ctest --test-dir "$dir" --output-on-failure -j "$jobs"; then
+    summary+=("$config: every test passed")
+  else
+    status=1
+    if [ -s "$failed_log" ]; then
+      summary+=("$config: $(wc -l <"$failed_log") failed:")
+      while IFS= read -r line; do summary+=("  ${line#*:}"); done <"$failed_log"
+    else
+      summary+=("$config: ctest failed before naming any test")
+    fi
+  fi
 done
+
+echo "== Summary =="
+printf '%s\n' "${summary[@]}"
+[ $status -eq 0 ] && echo "All tests passed in both configurations." || echo "Some tests FAILED (see above)."
 exit $status

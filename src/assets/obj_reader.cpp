@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "assets/regular_file.h"
+
 const char* const kModelFile = "Models/ship01.obj";
 
 namespace {
@@ -115,7 +117,7 @@ bool triangleResolves(const ModelTriangle& triangle, size_t vertexCount, size_t 
 }
 
 void WorldObject::readModelFile() {
-    std::FILE* file = std::fopen(kModelFile, "r");
+    std::FILE* file = openRegularFile(kModelFile);
     if (!file) {
         std::printf("Error opening file \"%s\"\n", kModelFile);
         std::fflush(stdout);

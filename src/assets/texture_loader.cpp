@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "assets/image_decode.h"
 #include "assets/texture_cache.h"
 
 namespace {
@@ -32,10 +34,11 @@ const char* devilErrorLine(ILenum error) {
 }
 
 // The whole path in quotes, then the (possibly cut) path DevIL was given,
-// then one line per error DevIL recorded.
-void reportLoadFailure(const char* path, const char* passedPath) {
+// then the loader's own refusals, if any, and one line per error DevIL recorded.
+void reportLoadFailure(const char* path, const char* passedPath, const std::vector<ILenum>& refusals) {
     std::printf("LoadTexture: Error Loading file \"%s\"!\n", path);
     std::printf("%s\n", passedPath);
+    for (ILenum refusal : refusals) std::fputs(devilErrorLine(refusal), stdout);
     for (ILenum error = ilGetError(); error != IL_NO_ERROR; error = ilGetError())
         std::fputs(devilErrorLine(error), stdout);
     std::fflush(stdout);
@@ -66,8 +69,9 @@ GLuint decodeTextureFile(const char* path) {
     ILuint image;
     ilGenImages(1, &image);
     ilBindImage(image);
-    if (!ilLoadImage(passedPath)) {
-        reportLoadFailure(path, passedPath);
+    ImageDecode decode = decodeImageFile(passedPath);
+    if (!decode.loaded) {
+        reportLoadFailure(path, passedPath, decode.refusals);
         ilDeleteImages(1, &image);
         return kTextureLoadFailed;
     }
@@ -78,10 +82,12 @@ GLuint decodeTextureFile(const char* path) {
         return kTextureLoadFailed;
     }
 
-    // The first row of DevIL's data becomes texture row t = 0.
-    GLuint name = createMipmappedTexture(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
-                                         ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), ilGetData());
-    ilDeleteImages(1, &image);
+    // The first row of DevIL's data becomes texture row t = 0. A scaled copy
+    // is all GLU needs, so DevIL's is let go first.
+    TextureImage fitted = fitBoundImage(textureSideLimit());
+    if (!fitted.scaled.empty()) ilDeleteImages(1, &image);
+    GLuint name = createMipmappedTexture(3, fitted.width, fitted.height, GL_RGB, fitted.pixels());
+    if (fitted.scaled.empty()) ilDeleteImages(1, &image);
     return name;
 }
 

@@ -3,6 +3,10 @@
 #include <GL/gl.h>
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -12,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/image_decode.h"
+#include "flat_images.h"
 #include "gl_test.h"
 #include "run_folder.h"
 
@@ -143,6 +149,31 @@ Pixel drawTexturedQuad(GLuint texture) {
     return GlTest::readPixel(GlTest::windowWidth() / 2, GlTest::windowHeight() / 2);
 }
 
+// The growth of this process's peak resident memory since the watch began.
+struct PeakWatch {
+    long startKb = residentKb("VmRSS:");
+
+    PeakWatch() { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts again from now
+    long growthMb() const { return (residentKb("VmHWM:") - startKb) / 1024; }
+
+    static long residentKb(const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+        return 0;
+    }
+};
+
+// A socket's name in the file system, left behind once the socket is closed.
+void bindSocket(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);
+}
+
 const std::string kLongDirectory = "p/";
 const std::string kPath99 = kLongDirectory + std::string(93, 'a') + ".png";
 const std::string kPath150 = kLongDirectory + std::string(144, 'b') + ".png";
@@ -249,6 +280,10 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
     folder.write("images/text.jpg", "This is a note, not a picture.\n");
     folder.write("images/truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
     folder.makeDirectory("images/folder.jpg");
+    // A FIFO without a writer blocks an ordinary open for good.
+    ASSERT_EQ(mkfifo("images/fifo.jpg", 0600), 0);
+    bindSocket("images/socket.jpg");
+    std::filesystem::create_symlink("/dev/null", "images/device.jpg");
     writeUniform(kPath150, {1, 2, 3, 255});  // exists; only its first 99 characters are looked for
     ASSERT_EQ(kPath150.size(), 150u);
 
@@ -258,7 +293,10 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
         {"empty file", "images/empty.jpg", "images/empty.jpg", jpegFailure},
         {"text named .jpg", "images/text.jpg", "images/text.jpg", "--JPEG library error!\n"},
         {"truncated JPEG", "images/truncated.jpg", "images/truncated.jpg", jpegFailure},
-        {"directory", "images/folder.jpg", "images/folder.jpg", jpegFailure},
+        {"directory", "images/folder.jpg", "images/folder.jpg", "--Could not open file!\n"},
+        {"FIFO", "images/fifo.jpg", "images/fifo.jpg", "--Could not open file!\n"},
+        {"socket", "images/socket.jpg", "images/socket.jpg", "--Could not open file!\n"},
+        {"device", "images/device.jpg", "images/device.jpg", "--Could not open file!\n"},
         {"path of 150 characters", kPath150, kPath150.substr(0, 99), "--Invalid extension!\n--Could not open file!\n"},
     };
     for (const BadCase& c : cases) {
@@ -280,6 +318,54 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &current);
     }
+}
+
+// One-colour images of a few MB whose pixels would take hundreds of MB or more: a JPEG that
+// GLU's 32-bit size arithmetic cannot take (it crashed inside GLU), one that held 1.8 GB as a
+// texture, a progressive one, which the JPEG library takes in whole before DevIL is asked, and
+// a PNG, whose size only DevIL's request for memory tells.
+TEST_F(TextureLoaderTest, ImagesTooLargeToDecodeAreRefusedBeforeTheirPixelsAreHeld) {
+    const std::string bombs[] = {files::flatJpeg(30000, 30000), files::flatJpeg(16384, 16384),
+                                 files::flatJpeg(12000, 12000, files::JpegCoding::Progressive),
+                                 files::flatPng(10000, 10000)};
+    folder.makeDirectory("images");
+    for (const std::string& bomb : bombs) {
+        SCOPED_TRACE(bomb);
+        // Named as it is: DevIL picks the decoder by the extension.
+        const std::string path = "images/big" + std::filesystem::path(bomb).extension().string();
+        std::filesystem::copy_file(bomb, path, std::filesystem::copy_options::overwrite_existing);
+        NameProbe probe;
+        probe.measure();
+        PeakWatch peak;
+
+        testing::internal::CaptureStdout();
+        GLuint texture = loadTextureFile(path.c_str());
+        std::string report = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(texture, kTextureLoadFailed);
+        EXPECT_EQ(report, "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n--Uncategorized error\n");
+        EXPECT_LT(peak.growthMb(), 64) << "MB held by a refused load";
+        EXPECT_EQ(NameProbe::next(), probe.expectedNext());
+    }
+}
+
+// A photo wider than the texture limit: GLU is handed a copy scaled down to the limit, not the
+// photo, and the page still shows it. GLU alone took it to 4096 x 4096.
+TEST_F(TextureLoaderTest, APhotoLargerThanTheTextureLimitIsScaledDownAndShows) {
+    std::filesystem::copy_file(files::flatJpeg(4200, 3100), "photo.jpg");
+    GLuint texture = loadTextureFile("photo.jpg");
+    ASSERT_NE(texture, kTextureLoadFailed);
+
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Scaled to 4096 x 3023, which GLU takes to the nearest powers of two.
+    EXPECT_EQ(width, kTextureSideLimit);
+    EXPECT_EQ(height, kTextureSideLimit / 2);
+    EXPECT_TRUE(pixelNear(drawTexturedQuad(texture), 40, 120, 200));
+    glDeleteTextures(1, &texture);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ void ProgramRun::start(const std::string& executable, const std::string& sourceF
         fs::create_directory(runFolder);
     } else {
         if (!fs::is_directory(sourceFolder)) throw std::runtime_error("no run folder at " + sourceFolder);
-        fs::copy(sourceFolder, runFolder, fs::copy_options::recursive);
+        // Links stay links, so a run folder may point at a FIFO, which cannot be copied.
+        fs::copy(sourceFolder, runFolder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
     std::vector<std::string> argv = {fs::absolute(executable).string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

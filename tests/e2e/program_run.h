@@ -32,7 +32,7 @@ struct ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
     ~ProgramRun();
 
-    // Copies `sourceFolder` (empty string: an empty folder) into a fresh temporary directory and
+    // Copies `sourceFolder` (empty string: an empty folder; symbolic links copied as links) into a fresh temporary directory and
     // starts `executable` there with DISPLAY=`displayName` and `environment` ("NAME=value"); the rest
     // of the environment is inherited (sanitizer options, LD_PRELOAD), except that XDG_STATE_HOME is
     // a private folder of the run unless `environment` names one: no run reads or writes the user's

@@ -33,7 +33,7 @@ clang=""
 for candidate in clang++-14 clang++; do
   if command -v "$candidate" >/dev/null; then clang=$candidate; break; fi
 done
-[ -n "$clang" ] || { echo "run-fuzz: clang++ not found (scripts/setup.sh installs it)" >&2; exit 1; }
+[ -n "$clang" ] || { echo "run-fuzz: clang++ not found (scripts/setup.sh test installs it)" >&2; exit 1; }
 
 # The main build uses g++; libFuzzer needs clang, so the target is built here.
 "$clang" -std=c++17 -g -O1 -Wall -Wextra \

@@ -196,7 +196,7 @@ TEST(Package, IconsAreImagesOfTheirFolderSizeAndShowTheWorldAtSixteenPixels) {
 }
 
 TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
-    ASSERT_TRUE(haveTool("desktop-file-validate")) << "desktop-file-validate is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("desktop-file-validate")) << "desktop-file-validate is missing: run scripts/setup.sh test";
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string entry = extracted.root + "/usr/share/applications/orrelan-world.desktop";
@@ -214,7 +214,7 @@ TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
 
 // The one warning left is the id's form: a reverse-domain id needs a domain the project owns.
 TEST(Package, SoftwareCentreMetadataValidatesWithoutErrorsAndPointsAtTheMenuEntry) {
-    ASSERT_TRUE(haveTool("appstreamcli")) << "appstreamcli is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("appstreamcli")) << "appstreamcli is missing: run scripts/setup.sh test";
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string metainfo = extracted.root + "/usr/share/metainfo/orrelan-world.metainfo.xml";
@@ -266,7 +266,7 @@ TEST(Package, ManualPageFormatsCleanlyAndNamesEveryFileOfTheRunFolder) {
     }
 }
 
-TEST(Package, LauncherAnswersHelpAndVersionItselfAndHandsEverythingElseToTheProgram) {
+TEST(Package, LauncherAnswersItsOptionsOnlyAsTheFirstArgumentAndHandsEverythingElseToTheProgram) {
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string launcher = extracted.root + "/usr/bin/orrelan-world";
@@ -278,11 +278,8 @@ TEST(Package, LauncherAnswersHelpAndVersionItselfAndHandsEverythingElseToTheProg
     EXPECT_EQ(version.exitCode, 0) << version.describe();
     EXPECT_EQ(version.out, std::string("orrelan-world ") + ORRELAN_VERSION + "\n");
 
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--help"}, {"-display", ":9", "--help"}}) {
-        std::vector<std::string> argv = {"env", "-u", "DISPLAY", launcher};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        CommandResult help = run(argv, elsewhere.path);
+    for (const char* option : {"--help", "-h"}) {
+        CommandResult help = run({"env", "-u", "DISPLAY", launcher, option}, elsewhere.path);
         EXPECT_EQ(help.exitCode, 0) << help.describe();
         EXPECT_TRUE(contains(help.out, "Usage: orrelan-world")) << help.out;
         EXPECT_TRUE(contains(help.out, "Run folder: " + runFolder + "\n")) << help.out;
@@ -290,14 +287,36 @@ TEST(Package, LauncherAnswersHelpAndVersionItselfAndHandsEverythingElseToTheProg
     }
     EXPECT_TRUE(std::filesystem::is_directory(runFolder + "/images"));
 
-    // Anything else reaches GLUT, which reports the display it cannot open.
-    CommandResult glut = run({launcher, "-display", ":no-such-display"}, elsewhere.path);
-    EXPECT_EQ(glut.exitCode, 1) << glut.describe();
-    EXPECT_TRUE(contains(glut.err, ":no-such-display")) << glut.describe();
+    // Anything else reaches GLUT, which reports the display it cannot open: after the first
+    // argument, or after --, the launcher's options are GLUT's arguments.
+    struct HandedOn {
+        std::vector<std::string> arguments;
+        std::string display;  // the name GLUT reports
+    };
+    const HandedOn handedOn[] = {
+        {{"-display", ":no-such-display"}, ":no-such-display"},
+        {{"-display", "--help"}, "--help"},
+        {{"-display", ":no-such-display", "--help"}, ":no-such-display"},
+        {{"--", "-display", "--version"}, "--version"},
+    };
+    for (const HandedOn& c : handedOn) {
+        std::vector<std::string> argv = {launcher};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        CommandResult glut = run(argv, elsewhere.path);
+        EXPECT_EQ(glut.exitCode, 1) << glut.describe();
+        EXPECT_TRUE(contains(glut.err, "'" + c.display + "'")) << glut.describe();
+        EXPECT_FALSE(contains(glut.out, "Usage:") || contains(glut.out, "orrelan-world 1")) << glut.describe();
+    }
+
+    // An unknown long option is refused, and nothing is started.
+    CommandResult unknown = run({launcher, "--frobnicate", "-display", ":no-such-display"}, elsewhere.path);
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.describe();
+    EXPECT_TRUE(contains(unknown.err, "unknown option --frobnicate")) << unknown.describe();
+    EXPECT_FALSE(contains(unknown.err, ":no-such-display")) << "GLUT was started: " << unknown.describe();
 }
 
 TEST(Package, LintianFindsNoErrorsAndNoWarnings) {
-    ASSERT_TRUE(haveTool("lintian")) << "lintian is missing: run scripts/setup.sh";
+    ASSERT_TRUE(haveTool("lintian")) << "lintian is missing: run scripts/setup.sh test";
     std::vector<std::string> argv = {"lintian", "--fail-on", "error,warning"};
     if (geteuid() == 0) argv.push_back("--allow-root");
     argv.push_back(packageFile());

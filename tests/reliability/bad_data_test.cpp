@@ -1,9 +1,11 @@
 // Bad data at start, in process: each of the nine files of the run folder in turn missing, empty,
-// cut in half or replaced by a file of another type. The start-up loads run as the second frame
-// runs them; each failure is reported as the loader reports it and the rest of the world is whole.
+// cut in half or replaced by a file of another type; a directory or a FIFO in place of the ground,
+// the document image and the model. The start-up loads run as the second frame runs them; each
+// failure is reported as the loader reports it and the rest of the world is whole.
 #include <GL/gl.h>
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { Missing, Empty, Truncated, OtherType };
+enum class Fault { Missing, Empty, Truncated, OtherType, Directory, Fifo };
 
 struct BadFile {
     const char* path;
@@ -42,6 +44,8 @@ std::string faultName(Fault fault) {
         case Fault::Empty: return "Empty";
         case Fault::Truncated: return "Truncated";
         case Fault::OtherType: return "OtherType";
+        case Fault::Directory: return "Directory";
+        case Fault::Fifo: return "Fifo";
     }
     return "?";
 }
@@ -59,6 +63,9 @@ std::vector<BadFile> allCases() {
         for (const char* image : kImages) cases.push_back({image, fault});
         cases.push_back({kModel, fault});
     }
+    // Not a regular file: one image read once, the one read a hundred times, and the model.
+    for (Fault fault : {Fault::Directory, Fault::Fifo})
+        for (const char* path : {"images/ground.jpg", "images/doc2.jpg", kModel}) cases.push_back({path, fault});
     return cases;
 }
 
@@ -96,6 +103,15 @@ void breakFile(const fs::path& folder, const BadFile& bad) {
             // An image where the model belongs; a PNG where a JPEG does.
             files::writeFile(file, bad.path == std::string(kModel) ? files::readFile(folder / "images/ground.jpg") : pngBytes(folder));
             break;
+        case Fault::Directory:
+            fs::remove(file);
+            fs::create_directory(file);
+            break;
+        case Fault::Fifo:
+            // Without a writer, an ordinary open of it never returns.
+            fs::remove(file);
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file;
+            break;
     }
 }
 
@@ -109,7 +125,7 @@ const std::regex& devilLines() {
 
 // Splits `output` into the reports for `path`; false when anything else is in it.
 ::testing::AssertionResult onlyReportsFor(const std::string& output, const std::string& path, int expected,
-                                          bool missing) {
+                                          bool unopened) {
     const std::string head = "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n";
     std::vector<std::string> reports;
     size_t at = 0;
@@ -122,8 +138,8 @@ const std::regex& devilLines() {
         std::string lines = output.substr(at + head.size(), next - at - head.size());
         if (!std::regex_match(lines, devilLines()))
             return ::testing::AssertionFailure() << "not DevIL's error lines: \"" << lines << "\"";
-        if (missing && lines != "--Could not open file!\n")
-            return ::testing::AssertionFailure() << "a missing file reported as \"" << lines << "\"";
+        if (unopened && lines != "--Could not open file!\n")
+            return ::testing::AssertionFailure() << "a file that cannot be opened reported as \"" << lines << "\"";
         reports.push_back(lines);
         at = next;
     }
@@ -181,10 +197,11 @@ TEST_P(BadData, IsReportedAndTheRestOfTheWorldStarts) {
     runLoadingPass(scene);
     std::string output = testing::internal::GetCapturedStdout();
 
+    const bool unopened = bad.fault == Fault::Missing || bad.fault == Fault::Directory || bad.fault == Fault::Fifo;
     if (model) {
-        EXPECT_EQ(output, bad.fault == Fault::Missing ? "Error opening file \"Models/ship01.obj\"\n" : "");
+        EXPECT_EQ(output, unopened ? "Error opening file \"Models/ship01.obj\"\n" : "");
     } else {
-        EXPECT_TRUE(onlyReportsFor(output, bad.path, documents ? 100 : 1, bad.fault == Fault::Missing));
+        EXPECT_TRUE(onlyReportsFor(output, bad.path, documents ? 100 : 1, unopened));
     }
 
     ASSERT_EQ(scene.objects.size(), 101u);
@@ -223,4 +240,4 @@ TEST_P(BadData, IsReportedAndTheRestOfTheWorldStarts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(NineFilesFourFaults, BadData, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(RunFolderFaults, BadData, ::testing::ValuesIn(allCases()), caseName);

@@ -1,7 +1,12 @@
 // The real program started on a run folder with broken files carries on: it reports them and
-// shows the rest of the world. The full table of broken files runs in process (bad_data_test).
+// shows the rest of the world; so it does with hostile files found at start and swapped in while
+// it runs. The full table of broken files runs in process (bad_data_test).
+#include "flat_images.h"
 #include "scenario.h"
 #include "test_files.h"
+#include "world_scenario.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -90,6 +95,72 @@ TEST_F(BadStart, TruncatedDocumentImageAndMissingModelAreReportedAndTheWorldRuns
     // Frames go on and it still ends cleanly.
     EXPECT_TRUE(waitForScreen([&](const Image& now) { return countTextDifferences(shown, now, fpsNumber()) > 0; },
                               std::chrono::seconds(150)));
+    input.tapKey(XK_Escape);
+    ExitReport exit = waitForExit(kLongWait);
+    EXPECT_TRUE(exit.exitedWith(0)) << exit.describe();
+}
+
+// An image whose pixels no texture can take (GLU crashed on it) as the ground, and FIFOs, which
+// an ordinary open waits on for good, in place of the document image and the model.
+struct HostileFiles : WorldScenario {
+    fs::path scratch;
+    std::string bomb = files::flatJpeg(30000, 30000);
+
+    void SetUp() override {
+        WorldScenario::SetUp();
+        char pattern[] = "/tmp/orrelan-hostile-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        scratch = pattern;
+        fs::path folder = scratch / "world", fifo = scratch / "fifo";
+        fs::copy(worldDataPath(), folder, fs::copy_options::recursive);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        fs::copy_file(bomb, folder / "images/ground.jpg", fs::copy_options::overwrite_existing);
+        for (const char* file : {"images/doc2.jpg", "Models/ship01.obj"}) {
+            fs::remove(folder / file);
+            fs::create_symlink(fifo, folder / file);  // the run's copy keeps the link
+        }
+        std::string saved = worldDataPath();
+        setenv("ORRELAN_WORLD_DATA", folder.c_str(), 1);
+        launched = launchFullScreen();
+        setenv("ORRELAN_WORLD_DATA", saved.c_str(), 1);
+    }
+
+    void TearDown() override {
+        WorldScenario::TearDown();
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    bool launched = false;
+};
+
+TEST_F(HostileFiles, AtStartAndSwappedInWhileRunningAreReportedAndTheWorldRunsOn) {
+    ASSERT_TRUE(launched);
+    ASSERT_TRUE(waitForScene(&shown)) << "the world never replaced the loading screen";
+    parkPointer();
+    ASSERT_TRUE(waitForObjectCount(101)) << seen();
+    const std::string unopened = "LoadTexture: Error Loading file \"images/doc2.jpg\"!\nimages/doc2.jpg\n--Could not open file!\n";
+    std::string out = program.outputSoFar();
+    EXPECT_EQ(occurrences(out, "LoadTexture: Error Loading file \"images/ground.jpg\"!\nimages/ground.jpg\n--Uncategorized error\n"), 1)
+        << out.substr(0, 600);
+    EXPECT_EQ(occurrences(out, unopened), 100);
+    EXPECT_EQ(occurrences(out, "Error opening file \"Models/ship01.obj\"\n"), 1);
+
+    // A new parent's page comes from the FIFO; its first child's from the image too large.
+    input.tapKey(XK_n);
+    ASSERT_TRUE(waitForObjectCount(102)) << "n added no object: " << seen();
+    EXPECT_EQ(occurrences(program.outputSoFar(), unopened), 101);
+    fs::path document = fs::path(program.runFolder) / "images/doc2.jpg";
+    fs::remove(document);
+    fs::copy_file(bomb, document);
+    ScreenPoint parent = project(CameraPose{}, kNewParentFromStartPose, screenWidth(), screenHeight());
+    ASSERT_TRUE(openCollectionMenu(parent.x, parent.y)) << "no collection menu at the new parent";
+    ASSERT_TRUE(chooseMenuItem("Add Child"));
+    EXPECT_TRUE(waitForObjectCount(103)) << "\"Add Child\" added no object: " << seen();
+    EXPECT_EQ(occurrences(program.outputSoFar(),
+                          "LoadTexture: Error Loading file \"images/doc2.jpg\"!\nimages/doc2.jpg\n--Uncategorized error\n"),
+              1);
+
     input.tapKey(XK_Escape);
     ExitReport exit = waitForExit(kLongWait);
     EXPECT_TRUE(exit.exitedWith(0)) << exit.describe();

@@ -1,0 +1,156 @@
+#include "assets/image_decode.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+#include "assets/regular_file.h"
+
+namespace {
+
+// Every pixel buffer DevIL asks for, in any format, goes through here: a
+// header that lies or is not read cannot make a decode hold more.
+void* ILAPIENTRY allocateWithinLimit(const ILsizei size) {
+    if (size > kDecodeByteLimit) return nullptr;
+    return std::malloc(size);
+}
+
+void ILAPIENTRY freeDecoded(const void* CONST_RESTRICT block) { std::free(const_cast<void*>(block)); }
+
+struct HeaderErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+};
+
+void escapeFromHeader(j_common_ptr info) { std::longjmp(reinterpret_cast<HeaderErrors*>(info->err)->escape, 1); }
+
+void ignoreWarning(j_common_ptr, int) {}
+
+// The bytes a JPEG's pixels take decoded, as its header states them; 0 when
+// the file is not a JPEG or its header does not read (DevIL then says why).
+// The header is read before decoding because a progressive JPEG is taken in
+// whole, into buffers of its full size, before DevIL asks for its pixels.
+std::size_t jpegDecodedBytes(std::FILE* file) {
+    unsigned char magic[2];
+    bool jpeg = std::fread(magic, 1, 2, file) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+    std::rewind(file);
+    if (!jpeg) return 0;
+    jpeg_decompress_struct info;
+    HeaderErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = escapeFromHeader;
+    errors.manager.emit_message = ignoreWarning;
+    volatile std::size_t bytes = 0;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.escape) == 0) {
+        jpeg_stdio_src(&info, file);
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+            bytes = std::size_t(info.image_width) * info.image_height * std::max(3, info.num_components);
+    }
+    jpeg_destroy_decompress(&info);
+    std::rewind(file);
+    return bytes;
+}
+
+struct SourceSpan {
+    int first = 0;
+    std::vector<float> weights;  // of the source pixels from `first` on, summing to 1
+};
+
+// The source pixels each of `count` new pixels covers along one axis.
+std::vector<SourceSpan> coveringSpans(int sourceCount, int count) {
+    std::vector<SourceSpan> spans(count);
+    const double step = double(sourceCount) / count;
+    for (int i = 0; i < count; ++i) {
+        const double low = i * step, high = std::min(double(sourceCount), (i + 1) * step);
+        SourceSpan& span = spans[i];
+        span.first = int(low);
+        for (int s = span.first; s < high; ++s)
+            span.weights.push_back(float((std::min(high, s + 1.0) - std::max(low, double(s))) / step));
+    }
+    return spans;
+}
+
+}  // namespace
+
+ImageDecode decodeImageFile(const char* path) {
+    ImageDecode decode;
+    ILenum type = ilTypeFromExt(path);
+    std::FILE* file = openRegularFile(path);
+    if (!file) {
+        if (type == IL_TYPE_UNKNOWN) decode.refusals.push_back(IL_INVALID_EXTENSION);
+        decode.refusals.push_back(IL_COULD_NOT_OPEN_FILE);
+        return decode;
+    }
+    if (jpegDecodedBytes(file) > kDecodeByteLimit) {
+        decode.refusals.push_back(IL_OUT_OF_MEMORY);
+    } else {
+        if (type == IL_TYPE_UNKNOWN) type = ilDetermineTypeF(file);
+        std::rewind(file);
+        if (type == IL_TYPE_UNKNOWN) {
+            decode.refusals.push_back(IL_INVALID_EXTENSION);
+        } else {
+            ilSetMemory(allocateWithinLimit, freeDecoded);
+            decode.loaded = ilLoadF(type, file);
+        }
+    }
+    std::fclose(file);
+    return decode;
+}
+
+TextureImage fitBoundImage(int sideLimit) {
+    TextureImage image;
+    image.width = ilGetInteger(IL_IMAGE_WIDTH);
+    image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+    image.devilPixels = ilGetData();
+    const int longer = std::max(image.width, image.height);
+    if (longer <= sideLimit) return image;
+    const double factor = double(longer) / sideLimit;
+    auto fitted = [&](int side) { return std::clamp(int(std::lround(side / factor)), 1, sideLimit); };
+    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, fitted(image.width),
+                               fitted(image.height));
+    image.width = fitted(image.width);
+    image.height = fitted(image.height);
+    return image;
+}
+
+int textureSideLimit() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 ? std::min(int(largest), kTextureSideLimit) : kTextureSideLimit;
+}
+
+// One new row at a time, from the source rows it covers, each first averaged
+// across: two rows of sums are all it holds besides the result.
+std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, int height, int newWidth,
+                                       int newHeight) {
+    const std::vector<SourceSpan> columns = coveringSpans(width, newWidth);
+    const std::vector<SourceSpan> rows = coveringSpans(height, newHeight);
+    std::vector<unsigned char> scaled(std::size_t(newWidth) * newHeight * 3);
+    std::vector<float> sums(std::size_t(newWidth) * 3);
+    for (int y = 0; y < newHeight; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (std::size_t r = 0; r < rows[y].weights.size(); ++r) {
+            const unsigned char* row = pixels + std::size_t(rows[y].first + r) * width * 3;
+            for (int x = 0; x < newWidth; ++x) {
+                float rgb[3] = {0, 0, 0};
+                const unsigned char* source = row + std::size_t(columns[x].first) * 3;
+                for (float weight : columns[x].weights) {
+                    for (int c = 0; c < 3; ++c) rgb[c] += weight * source[c];
+                    source += 3;
+                }
+                for (int c = 0; c < 3; ++c) sums[std::size_t(x) * 3 + c] += rows[y].weights[r] * rgb[c];
+            }
+        }
+        unsigned char* out = scaled.data() + std::size_t(y) * newWidth * 3;
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            out[i] = static_cast<unsigned char>(std::clamp(std::lround(sums[i]), 0L, 255L));
+    }
+    return scaled;
+}

@@ -1,0 +1,54 @@
+// Decoding an image file for the texture loader within what memory and GLU
+// can take: only regular files are read, an image whose pixels would not fit
+// the decode limit is refused (before decoding, where the header tells), and
+// a decoded image with a side beyond the texture limit is scaled down. Makes
+// no texture and reports nothing; the loader does both.
+#pragma once
+
+#include <IL/il.h>
+
+#include <cstddef>
+#include <vector>
+
+// The largest pixel buffer one decode may hold: an RGB image of 89 million
+// pixels (about 9400 x 9400), so a large camera photo still shows.
+constexpr std::size_t kDecodeByteLimit = std::size_t(256) << 20;
+// The longest side handed to GLU (less where GL_MAX_TEXTURE_SIZE is less):
+// 4096 x 4096 keeps one texture with its mipmaps under 90 MB, and GLU's
+// 32-bit size arithmetic far from overflowing.
+constexpr int kTextureSideLimit = 4096;
+
+struct ImageDecode {
+    bool loaded = false;
+    // Why the file was not handed to a decoder, in DevIL's terms, reported
+    // before any errors DevIL recorded: IL_COULD_NOT_OPEN_FILE for a file
+    // that is missing, unreadable or not a regular file, IL_OUT_OF_MEMORY for
+    // an image beyond the decode limit, and IL_INVALID_EXTENSION first when
+    // neither the name nor the contents tell the format (as ilLoadImage says).
+    std::vector<ILenum> refusals;
+};
+
+// Decodes path into the bound DevIL image, choosing the decoder by the
+// file's extension as ilLoadImage does.
+ImageDecode decodeImageFile(const char* path);
+
+// The bound DevIL image (RGB, 8 bits per channel) as GLU may take it.
+struct TextureImage {
+    int width = 0, height = 0;
+    const unsigned char* devilPixels = nullptr;  // used when nothing was scaled
+    std::vector<unsigned char> scaled;           // rows of width x 3 bytes
+
+    const unsigned char* pixels() const { return scaled.empty() ? devilPixels : scaled.data(); }
+};
+
+// Scaled down to fit a square of sideLimit, keeping its proportions, when a
+// side is longer than that.
+TextureImage fitBoundImage(int sideLimit);
+
+// kTextureSideLimit, or GL_MAX_TEXTURE_SIZE when that is smaller. Needs the
+// GL context.
+int textureSideLimit();
+
+// Each new pixel is the mean of the source area it covers (RGB, 8 bits).
+std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, int height, int newWidth,
+                                       int newHeight);

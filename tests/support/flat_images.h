@@ -1,0 +1,16 @@
+// One-colour JPEGs and PNGs of any size for the tests of images too large to load: even
+// 30000 x 30000 takes a few MB on disk and is written a row at a time, so making it holds no
+// image in memory. Each is written once per build and shared by every test that asks for it.
+#pragma once
+
+#include <string>
+
+namespace files {
+
+enum class JpegCoding { Baseline, Progressive };
+
+// The path of the image, written first if this build has none of that size and coding yet.
+std::string flatJpeg(int width, int height, JpegCoding coding = JpegCoding::Baseline);
+std::string flatPng(int width, int height);
+
+}  // namespace files

@@ -63,7 +63,13 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
         keeper.begin(statePath, captureArrangement(scene, camera), lock.held);
         begun = true;
     }
-    for (const std::string& notice : notices) tell(scene, kKeptNoticeLine, notice);
+    // At most two (the lock, then what was read), on one line.
+    std::string shown;
+    for (const std::string& notice : notices) {
+        std::cerr << "orrelan-world: " << notice << std::endl;
+        shown += (shown.empty() ? "" : "; ") + notice;
+    }
+    if (!shown.empty()) scene.setHudLine(shown, kKeptNoticeLine);
 }
 
 void KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {

@@ -283,6 +283,33 @@ TEST_F(KeptArrangement, ASecondWorldOnTheSameFolderSaysItIsOpenElsewhereAndTheFi
     ASSERT_TRUE(leave());
 }
 
+TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
+    ASSERT_TRUE(openWorld({pictures}));
+    input.tapKey(XK_y);
+    ASSERT_TRUE(waitForStateFile([](const json& state) { return state["groundLit"] == true; }));
+    ASSERT_TRUE(leave());
+
+    fs::remove(pictures + "/c-cyan.png");
+    writePicture(pictures + "/d-new.png", {0, 0, 255});
+    ASSERT_TRUE(openWorld({pictures}));
+    EXPECT_TRUE(waitFor([&] {
+        return program.errorsSoFar().find("Arrangement restored: 1 file has gone") != std::string::npos;
+    })) << program.errorsSoFar();
+    ASSERT_TRUE(leave());
+
+    std::string path = stateFile();
+    files::writeFile(path, "{\"version\": 1, \"camera\": ");
+    ASSERT_TRUE(openWorld({pictures}));
+    EXPECT_TRUE(waitFor([&] { return program.errorsSoFar().find("Arrangement unreadable (") != std::string::npos; }))
+        << program.errorsSoFar();
+    ASSERT_TRUE(leave());
+    std::vector<std::string> aside;
+    for (const std::string& file : stateFiles())
+        if (file.find(".json.unreadable-") != std::string::npos) aside.push_back(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(files::readFile(aside[0]), "{\"version\": 1, \"camera\": ") << "set aside whole";
+}
+
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
     ASSERT_TRUE(startWorld());
     input.tapKey(XK_y);

@@ -16,7 +16,7 @@ package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(
   libgtest-dev libxtst-dev libpng-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils x11-xkb-utils xkb-data xdg-utils
   openbox fluxbox icewm i3-wm jwm awesome twm
   "${package_packages[@]}"
 )

@@ -8,6 +8,7 @@
 #include "app/world_app.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
+#include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "state/arrangement_capture.h"
 #include "state/state_location.h"
@@ -69,18 +70,18 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
         std::cerr << "orrelan-world: " << notice << std::endl;
         shown += (shown.empty() ? "" : "; ") + notice;
     }
-    if (!shown.empty()) scene.setHudLine(shown, kKeptNoticeLine);
+    if (!shown.empty()) scene.setHudLine(shown, kArrangementNoticeLine);
 }
 
 void KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return;
     KeeperReport report = keeper.observe(captureArrangement(scene, camera), nowMs);
     if (!report.message.empty()) {
-        tell(scene, kKeptSaveLine, report.message);
+        tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
     }
     if (report.wrote && failureShown) {
-        tell(scene, kKeptSaveLine, "");  // saved again: the failure no longer holds
+        tell(scene, kArrangementSaveLine, "");  // saved again: the failure no longer holds
         failureShown = false;
     }
 }

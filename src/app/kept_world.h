@@ -14,9 +14,6 @@ struct Camera;
 struct InteractionController;
 struct Scene;
 
-constexpr int kKeptNoticeLine = 7;  // restore notices and the lock
-constexpr int kKeptSaveLine = 8;    // failed writes
-
 struct KeptWorld {
     std::string statePath;  // empty when no state folder can be known
     bool fresh = false;     // start from the default places, without reading the file

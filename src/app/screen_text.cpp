@@ -17,7 +17,8 @@ void drawScreenText(float x, float y, std::string text) {
     buffer[kScreenTextLimit] = '\0';
 
     glRasterPos2f(x, y);
-    for (const char* c = buffer; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+    // As unsigned: the font has the Latin-1 letters above 127.
+    for (const char* c = buffer; *c != '\0'; ++c) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(*c));
 
     endWindowPixels();
     glEnable(GL_DEPTH_TEST);

@@ -10,6 +10,7 @@
 #include "app/callbacks.h"
 #include "app/kept_world.h"
 #include "app/light_rig.h"
+#include "app/loading_escape.h"
 #include "app/screen_text.h"
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
@@ -17,6 +18,7 @@
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "window/window_size.h"
+#include "window/window_class.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ void WorldApp::startUp() {
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(screenWidth, screenHeight);
     glutCreateWindow("Orrelan World");
+    setWindowClass("orrelan-world");
     initGraphics();
 
     createObjects();
@@ -131,7 +134,7 @@ void WorldApp::renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene);
+        runLoadingPass(*scene, commandLine.documentPaths, loadTextureFile, quitOnEscapeWhileLoading);
         if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "app/command_line.h"
 #include "app/frame_pacer.h"
 #include "app/full_screen.h"
 
@@ -38,6 +39,7 @@ struct WorldApp {
     FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
     FullScreenWatch fullScreen;  // polled by onFullScreenWatch for the first seconds
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
+    CommandLine commandLine;    // the documents' files, from the process entry
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application

@@ -8,6 +8,7 @@
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
+#include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 #include "window/window_size.h"
@@ -18,13 +19,12 @@ const char* const kLoadingCaption = "Loading Objects and Textures...";
 namespace {
 
 const int kDocumentCount = 100;
-const double kProgressStep = 1.0 / 101;  // one step for the model, one per document
+const int kStartProgressEvery = 4;  // the start-up world shows its progress after every fourth document
 
 // A long row of documents, stepping back by 5 after every tenth, their
 // heights wavering between 8 and 12.
-WorldObject* createStartDocument(int i, Camera* camera, TextureLoad load) {
+WorldObject* createStartDocument(int i, Camera* camera, GLuint texture) {
     WorldObject* document = new WorldObject();
-    GLuint texture = load(kDocumentImage);
     float height = static_cast<float>(10 + 2 * std::sin(i));
     document->initDocument(static_cast<float>(10 + 8 * i), height, static_cast<float>(5 * (i / 10)), camera, texture,
                            true);
@@ -44,8 +44,16 @@ void loadSkyTextures(Scene& scene, TextureLoad load) {
     scene.groundTexture = load("images/ground.jpg");
 }
 
-// The objects go straight to the end of the list, in creation order.
-void runLoadingPass(Scene& scene, TextureLoad load) {
+void runLoadingPass(Scene& scene, TextureLoad load) { runLoadingPass(scene, {}, load); }
+
+// The objects go straight to the end of the list, in creation order. Each
+// step of the progress is one object: the model, then every document.
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load,
+                    void (*betweenFiles)()) {
+    bool startWorld = documentFiles.empty();
+    int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
+    int progressEvery = startWorld ? kStartProgressEvery : 1;  // a file may be a large photograph
+    double progressStep = 1.0 / (documents + 1);
     drawProgressScreen(kLoadingCaption, 0);
 
     WorldObject* model = new WorldObject();
@@ -53,17 +61,30 @@ void runLoadingPass(Scene& scene, TextureLoad load) {
     model->setBaseColor(0.5f, 0.5f, 0.5f);
     scene.objects.push_back(model);
 
-    float progress = static_cast<float>(kProgressStep);
+    float progress = static_cast<float>(progressStep);
     drawProgressScreen(kLoadingCaption, progress);
 
-    for (int i = 0; i < kDocumentCount; ++i) {
-        scene.objects.push_back(createStartDocument(i, scene.camera, load));
-        progress = static_cast<float>(progress + kProgressStep);
-        if (i % 4 == 0) drawProgressScreen(kLoadingCaption, progress);
+    std::size_t unreadable = 0;
+    for (int i = 0; i < documents; ++i) {
+        const char* file = startWorld ? kDocumentImage : documentFiles[i].c_str();
+        WorldObject* document = createStartDocument(i, scene.camera, load(file));
+        if (!startWorld) {
+            document->sourcePath = documentFiles[i];
+            if (document->texture == kTextureLoadFailed) ++unreadable;
+        }
+        scene.objects.push_back(document);
+        progress = static_cast<float>(progress + progressStep);
+        if (i % progressEvery == 0) drawProgressScreen(kLoadingCaption, progress);
+        if (!startWorld && betweenFiles) betweenFiles();
     }
+    if (unreadable > 0) scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
 
     scene.camera->addYaw(-70);
     scene.camera->addPitch(30);
+}
+
+std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {
+    return "Files that could not be read: " + std::to_string(unreadable) + " of " + std::to_string(total);
 }
 
 void drawProgressScreen(std::string caption, float fraction) {

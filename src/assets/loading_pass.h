@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "assets/texture_loader.h"
 
@@ -19,6 +21,16 @@ extern const char* const kLoadingCaption;
 
 void loadSkyTextures(Scene& scene, TextureLoad load = loadTextureFile);
 void runLoadingPass(Scene& scene, TextureLoad load = loadTextureFile);
+// The same with one document per file, in the start-up documents' places
+// (the pattern continued for any count), each recording its file; none given:
+// the start-up world's hundred. A message line counts the files that could not
+// be read; their documents stand blank.
+// `betweenFiles`, when given, runs after each file's progress is shown.
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load = loadTextureFile,
+                    void (*betweenFiles)() = nullptr);
+
+// The message line's text for `unreadable` of `total` files.
+std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);
 
 // One complete progress frame, presented with a buffer swap; fraction in [0, 1].
 void drawProgressScreen(std::string caption, float fraction);

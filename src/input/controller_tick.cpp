@@ -39,6 +39,7 @@ void InteractionController::tick() {
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
+    showSelectedFileName();
 }
 
 void InteractionController::moveByKeys() {
@@ -63,6 +64,7 @@ void InteractionController::mouseLook() {
         glutWarpPointer(windowWidth / 2, windowHeight / 2);
         pointerX = windowWidth / 2;
         pointerY = windowHeight / 2;
+        if (lookLastX != pointerX || lookLastY != pointerY) lookWarpPending = true;
     }
     if (pointerSteering) camera->turnTowardPointer(pointerX, pointerY);
 }
@@ -91,7 +93,7 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
-    int fromBottom = windowSizeNow().height - dragPointerY;
+    int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
         object->dragX = dragPointerX;

@@ -1,6 +1,7 @@
 #include "input/interaction_controller.h"
 
 #include <GL/glut.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@ namespace {
 const unsigned char kEscape = 27;
 const unsigned char kDelete = 127;
 const unsigned char kSpace = 32;
+const unsigned char kEnter = 13;
 const float kFlyToSpeed = 0.8f;
 const float kRecallSpeed = 1.0f;
 const int kBookmarkLine = 5;
@@ -50,6 +52,7 @@ bool viewCentreOnPlane(const Camera& camera, float height, Point3& onPlane) {
 }  // namespace
 
 InteractionController::InteractionController(WorldContext* worldContext) : context(worldContext) {
+    keyboard.reportRepeatsAsPresses();
     WindowSize window = windowSizeNow();
     windowWidth = window.width;
     windowHeight = window.height;
@@ -72,15 +75,25 @@ void InteractionController::setSelectedTint(float red, float green, float blue) 
     for (WorldObject* object : selected) object->setTint(red, green, blue);
 }
 
+// Repeats of a held key come as presses without a release between them (see
+// the constructor): the first press acts, the repeats do nothing; held keys act by the tick.
 void InteractionController::keyPressed(unsigned char key) {
+    if (key == keyHeld) return;
+    keyHeld = key;
     Scene* scene = context->scene;
     scene->flightActive = false;
     if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
 
+    int modifiers = keyboard.heldModifiers();
+    bool handled = true;
     switch (key) {
         case kEscape:
-            // X hands Ctrl+3 and Ctrl+[ over as the Escape code; only Escape itself ends the world.
-            if (glutGetModifiers() & GLUT_ACTIVE_CTRL) break;
+            // Ctrl with 3 or [ (and Ctrl+Shift+3 where digits need Shift) arrives as
+            // Escape's code; without Ctrl only the Escape key gives it.
+            if ((modifiers & GLUT_ACTIVE_CTRL) && !keyboard.keyDown(XK_Escape)) {
+                handled = false;
+                break;
+            }
             std::exit(0);
         case '[':
             shrinkHeld = true;
@@ -89,6 +102,11 @@ void InteractionController::keyPressed(unsigned char key) {
             growHeld = true;
             break;
         case kDelete:
+            // Ctrl+8 arrives as Delete's code.
+            if ((modifiers & GLUT_ACTIVE_CTRL) && !keyboard.keyDown(XK_Delete) && !keyboard.keyDown(XK_KP_Delete)) {
+                handled = false;
+                break;
+            }
             deleteRequested = true;
             break;
         case kSpace:
@@ -100,28 +118,33 @@ void InteractionController::keyPressed(unsigned char key) {
         case 'n':
             createCollectionAtScreenCentre();
             break;
+        case kEnter:
+            openSelectedDocument();
+            break;
         default:
+            handled = false;
             break;
     }
+    if (handled) return;
 
-    if (key >= '0' && key <= '9') {
-        unsigned slot = key - '0';
-        const char* what;
-        if (glutGetModifiers() == GLUT_ACTIVE_ALT) {
-            scene->storeBookmark(slot);
-            what = "Bookmarked Location: ";
-        } else if (scene->bookmarks[slot].valid) {
-            scene->recallBookmark(slot, kRecallSpeed);
-            what = "Recalled Location: ";
-        } else {
-            // Nothing stored there: say so rather than report a recall.
-            what = "Empty Location: ";
-        }
-        context->setHudLine(what + context->formatNumber(static_cast<float>(slot)), kBookmarkLine);
+    int slot = keyboard.digitOfKey(key);
+    if (slot < 0) return;
+    const char* what;
+    if (modifiers == GLUT_ACTIVE_ALT) {
+        scene->storeBookmark(slot);
+        what = "Bookmarked Location: ";
+    } else if (scene->bookmarks[slot].valid) {
+        scene->recallBookmark(slot, kRecallSpeed);
+        what = "Recalled Location: ";
+    } else {
+        // Nothing stored there: say so rather than report a recall.
+        what = "Empty Location: ";
     }
+    context->setHudLine(what + context->formatNumber(static_cast<float>(slot)), kBookmarkLine);
 }
 
 void InteractionController::keyReleased(unsigned char key) {
+    keyHeld = kNoKeyHeld;
     if (key == '[') shrinkHeld = false;
     if (key == ']') growHeld = false;
 }
@@ -151,11 +174,7 @@ void InteractionController::pointerMoved(int x, int y) {
 
 void InteractionController::pointerDragged(int x, int y) {
     context->scene->flightActive = false;
-    if (mouseLookEnabled && mouseLookActive) {
-        lookDeltaX += x - pointerX;
-        lookDeltaY += y - pointerY;
-        lookTravel += std::hypot(static_cast<float>(x - pointerX), static_cast<float>(y - pointerY));
-    }
+    if (mouseLookEnabled && mouseLookActive) measureLook(x, y);
     if (dragEnabled && dragActive) {
         dragPointerX = x;
         dragPointerY = y;
@@ -164,15 +183,43 @@ void InteractionController::pointerDragged(int x, int y) {
     context->setDisc(x, y, kCursorRadius, 0, 0, 0, 0.1f, "cursor");
 }
 
+// Motion queued before a warp took effect still comes from the old frame:
+// near the last position, not the centre. The first event nearer the centre
+// is the first after the warp, and the warp's own jump counts for nothing.
+void InteractionController::measureLook(int x, int y) {
+    int fromX = lookLastX, fromY = lookLastY;
+    if (lookWarpPending) {
+        float toLast = std::hypot(static_cast<float>(x - lookLastX), static_cast<float>(y - lookLastY));
+        float toCentre = std::hypot(static_cast<float>(x - pointerX), static_cast<float>(y - pointerY));
+        if (toCentre < toLast) {
+            fromX = pointerX;
+            fromY = pointerY;
+            lookWarpPending = false;
+            lookPressFrame = false;
+        }
+    }
+    int dx = x - fromX, dy = y - fromY;
+    lookLastX = x;
+    lookLastY = y;
+    lookTravel += std::hypot(static_cast<float>(dx), static_cast<float>(dy));
+    if (lookPressFrame) {
+        lookDeltaX += dx;
+        lookDeltaY += dy;
+    } else {
+        lookDeltaX += x - pointerX;
+        lookDeltaY += y - pointerY;
+    }
+}
+
 // Four independent sections: one press can start several things.
 void InteractionController::mouseButton(int button, int state, int x, int y) {
     Scene* scene = context->scene;
-    bool ctrl = glutGetModifiers() == GLUT_ACTIVE_CTRL;
+    bool ctrl = keyboard.heldModifiers() == GLUT_ACTIVE_CTRL;
 
     if (dragEnabled) {
         if (ctrl && state == ButtonDown) {
             if (button == LeftButton) {
-                int fromBottom = windowSizeNow().height - y;
+                int fromBottom = yFromBottom(y);
                 for (WorldObject* object : selected) {
                     if (object->animating) continue;
                     object->grabX = x;
@@ -223,8 +270,11 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
             lookStartX = x;
             lookStartY = y;
             lookTravel = 0;
+            lookLastX = x;
+            lookLastY = y;
             pointerX = windowWidth / 2;
             pointerY = windowHeight / 2;
+            lookWarpPending = lookPressFrame = x != pointerX || y != pointerY;
             glutWarpPointer(pointerX, pointerY);
             glutSetCursor(GLUT_CURSOR_NONE);
             mouseLookActive = true;

@@ -4,16 +4,24 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
+
+#include "input/keyboard_state.h"
 
 struct Collection;
 struct RadialMenu;
 struct WorldContext;
 struct WorldObject;
 
+// A UTF-8 text in the screen font's Latin-1 letters, '?' for any other.
+std::string latin1ForScreen(const std::string& utf8);
+
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
 enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };
+constexpr int kNoKeyHeld = -1;
+
 enum ArrowKey : int { ArrowLeft = 100, ArrowUp = 101, ArrowRight = 102, ArrowDown = 103 };
 
 struct InteractionController {
@@ -27,7 +35,13 @@ struct InteractionController {
     int lookStartY = 0;
     int lookDeltaX = 0;             // pointer travel since the last tick during mouse look
     int lookDeltaY = 0;
-    float lookTravel = 0;           // pointer travel of the current right-button look; a long one opens no menu
+    // The hand's travel during a right-button look, measured event to event from the press point
+    // across the warps to the centre: 10 pixels or more make it a look that opens no menu.
+    float lookTravel = 0;
+    int lookLastX = 0;              // the last position a motion event gave, in its own frame
+    int lookLastY = 0;
+    bool lookWarpPending = false;   // a warp to the centre has not shown in the events yet
+    bool lookPressFrame = false;    // events still come from before the press's warp
     bool mouseLookActive = false;
     bool pointerSteering = false;   // toggled by m
     bool mouseLookEnabled = true;
@@ -59,6 +73,8 @@ struct InteractionController {
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
     RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced
     std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
+    KeyboardState keyboard;               // the keys and modifiers really held
+    int keyHeld = kNoKeyHeld;             // the character last pressed and not yet released
 
     explicit InteractionController(WorldContext* context);
     ~InteractionController();
@@ -69,11 +85,13 @@ struct InteractionController {
     void mouseButton(int button, int state, int x, int y);
     void pointerMoved(int x, int y);
     void pointerDragged(int x, int y);
+    void measureLook(int x, int y);
     void keyPressed(unsigned char key);
     void keyReleased(unsigned char key);
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
+    void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
     void tick();
@@ -90,4 +108,6 @@ struct InteractionController {
     void dropCollection(Collection* collection);
     void adoptMenu(RadialMenu* menu);
     void setSelectedTint(float red, float green, float blue);
+    const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file
+    void showSelectedFileName();
 };

@@ -31,7 +31,7 @@ int RadialMenuItem::hitTest(float pointX, float pointY, int dx, int dy) const {
 RadialMenu::RadialMenu(std::string menuName, int x, int y, RadialMenuItem* center)
     : name(std::move(menuName)), centerItem(center) {
     centerX = static_cast<float>(x);
-    centerY = static_cast<float>(windowSizeNow().height - y);
+    centerY = static_cast<float>(yFromBottom(y));
     ringRadius = kCenterRadius;
     if (centerItem) {
         centerItem->x = static_cast<float>(x);
@@ -86,10 +86,11 @@ void RadialMenu::placeItems() {
     }
 }
 
-// A ring wider or taller than the screen is aligned with its right or top edge.
+// Kept within the window, the frame it is drawn in. A ring wider or taller
+// than the window is aligned with its right or top edge.
 void RadialMenu::keepOnScreen() {
     if (items.empty()) return;
-    WindowSize screen = screenSize();
+    WindowSize screen = drawnFrameSize();
     float screenWidth = static_cast<float>(screen.width);
     float screenHeight = static_cast<float>(screen.height);
     float reach = items[0]->radius;
@@ -116,7 +117,7 @@ void RadialMenu::keepOnScreen() {
 
 // The centre item wins over ring items, an earlier ring item over a later one.
 int RadialMenu::hitTest(int x, int y) const {
-    float pointY = static_cast<float>(screenSize().height - y);
+    float pointY = static_cast<float>(yFromBottom(y));
     int shiftedX = static_cast<int>(centerX + offsetX);
     int shiftedY = static_cast<int>(centerY + offsetY);
     if (centerItem) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Window y down (as GLUT reports pointers) to y up, at the moment of the call.
-int flipY(int y) { return windowSizeNow().height - y; }
 
 template <typename Shape>
 Shape* findShape(std::deque<Shape>& shapes, const std::string& name) {
@@ -33,7 +31,7 @@ void Scene::setDisc(int x, int y, float radius, float red, float green, float bl
     }
     disc->radius = radius;
     disc->x = x;
-    disc->y = flipY(y);
+    disc->y = yFromBottom(y);
     disc->red = red;
     disc->green = green;
     disc->blue = blue;
@@ -49,9 +47,9 @@ void Scene::setRect(int x0, int y0, int x1, int y1, float red, float green, floa
         rect->name = name;
     }
     rect->x0 = x0;
-    rect->y0 = flipY(y0);
+    rect->y0 = yFromBottom(y0);
     rect->x1 = x1;
-    rect->y1 = flipY(y1);
+    rect->y1 = yFromBottom(y1);
     rect->red = red;
     rect->green = green;
     rect->blue = blue;

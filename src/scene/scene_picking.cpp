@@ -21,16 +21,16 @@ struct PickRegion {
 // Bottom-left window coordinates. GLU ignores a region of zero width or
 // height and would pick the whole view, so a straight line counts as one
 // pixel wide: it selects what it crosses.
-PickRegion pickRegion(const Scene& scene, int windowHeight) {
+PickRegion pickRegion(const Scene& scene) {
     PickRegion region;
     if (scene.rectanglePick) {
         region.centreX = (scene.pickEndX + scene.pickX) / 2;
-        region.centreY = (2 * windowHeight - scene.pickEndY - scene.pickY) / 2;
+        region.centreY = (yFromBottom(scene.pickEndY) + yFromBottom(scene.pickY)) / 2;
         region.width = std::abs(scene.pickEndX - scene.pickX);
         region.height = std::abs(scene.pickEndY - scene.pickY);
     } else {
         region.centreX = scene.pickX;
-        region.centreY = windowHeight - scene.pickY;
+        region.centreY = yFromBottom(scene.pickY);
         region.width = scene.pickSize;
         region.height = scene.pickSize;
     }
@@ -57,7 +57,7 @@ int nearestRecord(const std::vector<GLuint>& buffer, int hits) {
 void Scene::pick() {
     WindowSize window = drawnFrameSize();
     int height = window.height;
-    PickRegion region = pickRegion(*this, height);
+    PickRegion region = pickRegion(*this);
 
     // Every object draws under exactly one name, so each hit record has four
     // entries and one record per object is the most there can be.

@@ -246,7 +246,7 @@ void WorldObject::drawShadowShape(GLuint shape) const {
 void WorldObject::placeUnderPointer(float pointerX, float pointerY) {
     if (animating) return;
     dragX = static_cast<int32_t>(pointerX);
-    dragY = static_cast<int32_t>(windowSizeNow().height - pointerY);
+    dragY = static_cast<int32_t>(yFromBottom(pointerY));
     dragRelative = false;
     dragPending = true;
 }

@@ -81,7 +81,7 @@ struct WorldObject {
     GLuint shadowList = 0;  // the whole ground shadow, its four quarters turned
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;
-    std::string sourcePath;  // absolute; empty for the seed's documents
+    std::string sourcePath;  // the image file a document shows, absolute; empty for the seed's documents
 
     WorldObject() = default;
     ~WorldObject();

@@ -14,6 +14,10 @@ WindowSize windowSizeNow() { return {glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WI
 
 WindowSize drawnFrameSize() { return readingOpen ? frameSize : windowSizeNow(); }
 
+int yFromBottom(int y) { return drawnFrameSize().height - y; }
+
+float yFromBottom(float y) { return static_cast<float>(drawnFrameSize().height) - y; }
+
 WindowSize screenSize() { return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)}; }
 
 FrameSizeReading::FrameSizeReading() : coveredOpen(readingOpen), covered(frameSize) {

@@ -18,6 +18,13 @@ WindowSize drawnFrameSize();
 // The whole screen, which the full-screen window covers once it is shown.
 WindowSize screenSize();
 
+// A pointer's y as GLUT reports it (down from the window's top edge) as
+// pixels up from the window's bottom edge, the frame every 2D layer draws and
+// hit-tests in: of the frame being drawn, else of the window now. Never the
+// screen's height: a window can be shorter than the screen.
+int yFromBottom(int y);
+float yFromBottom(float y);
+
 // Opened by each presented frame before it draws: reads the size once, so that
 // every query of the frame gets the size its viewport and buffers have (a
 // resize reaches the program as an event, between frames) without an X round

@@ -15,7 +15,7 @@ namespace e2e {
 namespace {
 
 constexpr int kFirstChar = 32;
-constexpr int kLastChar = 126;
+constexpr int kLastChar = 255;  // Latin-1, as the program shows file names
 constexpr int kCanvas = 64;  // larger than any glyph of either font
 constexpr int kOrigin = 16;  // raster position inside the canvas
 

@@ -51,6 +51,7 @@ struct KeptArrangement : WorldScenario {
     std::string home;       // the test's own: pictures/ and state/
     std::string pictures;
     std::string stateHome;
+    std::vector<std::string> stateEnvironment;  // every run of the test shares the one state folder
 
     void SetUp() override {
         WorldScenario::SetUp();
@@ -60,7 +61,7 @@ struct KeptArrangement : WorldScenario {
         stateHome = home + "/state";
         fs::create_directory(pictures);
         for (const Picture& picture : kPictures) writePicture(pictures + "/" + picture.name, picture.colour);
-        extraEnvironment = {"XDG_STATE_HOME=" + stateHome};
+        stateEnvironment = {"XDG_STATE_HOME=" + stateHome};
     }
     void TearDown() override {
         WorldScenario::TearDown();
@@ -87,7 +88,7 @@ struct KeptArrangement : WorldScenario {
     }
 
     bool openWorld(const std::vector<std::string>& arguments) {
-        if (!launchFullScreen(RunFolder::GeneratedWorld, arguments)) return false;
+        if (!launchFullScreen(RunFolder::GeneratedWorld, arguments, stateEnvironment)) return false;
         if (!waitForScene(&shown)) {
             ADD_FAILURE() << "the world never replaced the loading screen";
             return false;
@@ -267,7 +268,7 @@ TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromThe
 TEST_F(KeptArrangement, ASecondWorldOnTheSameFolderSaysItIsOpenElsewhereAndTheFirstKeepsWriting) {
     ASSERT_TRUE(openWorld({pictures}));
     ProgramRun second;
-    second.start(programPath(), worldDataPath(), x.displayName, {pictures}, extraEnvironment);
+    second.start(programPath(), worldDataPath(), x.displayName, {pictures}, stateEnvironment);
     EXPECT_TRUE(waitFor([&] {
         return second.errorsSoFar().find("Arrangement open elsewhere: changes here are not saved") != std::string::npos;
     }, std::chrono::seconds(150))) << second.errorsSoFar();
@@ -311,7 +312,10 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
 }
 
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
-    ASSERT_TRUE(startWorld());
+    ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {}, stateEnvironment));
+    ASSERT_TRUE(waitForScene(&shown));
+    parkPointer();
+    ASSERT_TRUE(waitForObjectCount(101));
     input.tapKey(XK_y);
     input.tapKey(XK_n);
     ASSERT_TRUE(waitForObjectCount(102));

@@ -70,15 +70,17 @@ void OrrelanWorldTest::TearDown() {
     x.stop();
 }
 
-void OrrelanWorldTest::launch(RunFolder folder, const std::vector<std::string>& arguments) {
+void OrrelanWorldTest::launch(RunFolder folder, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment) {
     std::string source = folder == RunFolder::Empty ? std::string() : worldDataPath();
-    std::vector<std::string> environment = programEnvironment();
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    program.start(programPath(), source, x.displayName, arguments, environment);
+    std::vector<std::string> variables = programEnvironment();
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    program.start(programPath(), source, x.displayName, arguments, variables);
 }
 
-bool OrrelanWorldTest::launchFullScreen(RunFolder folder, const std::vector<std::string>& arguments) {
-    launch(folder, arguments);
+bool OrrelanWorldTest::launchFullScreen(RunFolder folder, const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& environment) {
+    launch(folder, arguments, environment);
     WindowInfo window = waitForFullScreenWindow();
     bool fullScreen = window.coversScreen(screenWidth(), screenHeight());
     bool focused = fullScreen && waitFor([&] { return hasInputFocus(x.display, window.id); });

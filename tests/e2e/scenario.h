@@ -69,7 +69,6 @@ struct OrrelanWorldTest : ::testing::Test {
     ProgramRun program;
     int displayWidth = 1024;  // set in a derived fixture's constructor for another screen size
     int displayHeight = 768;
-    std::vector<std::string> extraEnvironment;  // "NAME=value" for the next launch()
 
     void SetUp() override;
     void TearDown() override;
@@ -77,11 +76,14 @@ struct OrrelanWorldTest : ::testing::Test {
     int screenWidth() const { return x.width; }
     int screenHeight() const { return x.height; }
 
-    // Starts the program in a fresh copy of `folder`. Throws (failing the test) when it cannot start.
-    void launch(RunFolder folder = defaultRunFolder(), const std::vector<std::string>& arguments = {});
+    // Starts the program in a fresh copy of `folder`, with `environment` ("NAME=value") added to
+    // the inherited one. Throws (failing the test) when it cannot start.
+    void launch(RunFolder folder = defaultRunFolder(), const std::vector<std::string>& arguments = {},
+                const std::vector<std::string>& environment = {});
     // launch() and wait until the titled window covers the screen at (0,0) and has the keyboard
     // focus; records a failure (with the window seen) and returns false when it does not.
-    bool launchFullScreen(RunFolder folder = defaultRunFolder(), const std::vector<std::string>& arguments = {});
+    bool launchFullScreen(RunFolder folder = defaultRunFolder(), const std::vector<std::string>& arguments = {},
+                          const std::vector<std::string>& environment = {});
     WindowInfo waitForFullScreenWindow(std::chrono::milliseconds timeout = kLongWait);
     // Waits until the world is drawn rather than the loading screen: the upper screen (sky) is not
     // dark and the "FPS: " label shows the same black text in two captures in a row. `shown` gets

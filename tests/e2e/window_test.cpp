@@ -1,6 +1,8 @@
 // What a user sees of the program's window and its life: full screen, drawing frames, Escape.
 #include "scenario.h"
 
+#include <X11/Xutil.h>
+
 #include <gtest/gtest.h>
 
 using namespace e2e;
@@ -42,11 +44,18 @@ struct TheWindow : OrrelanWorldTest, ::testing::WithParamInterface<WindowCase> {
     }
 };
 
+// Its class ties it to the menu entry (StartupWMClass) on the desktop.
 TEST_P(TheWindow, IsTitledOrrelanWorldAndCoversTheWholeScreen) {
     launch(GetParam().folder);
     WindowInfo window = waitForFullScreenWindow();
     EXPECT_TRUE(window.coversScreen(displayWidth, displayHeight))
         << "window titled \"" << kWindowTitle << "\": " << window.describe();
+    XClassHint hint{nullptr, nullptr};
+    ASSERT_TRUE(window.found && XGetClassHint(x.display, window.id, &hint)) << "the window has no WM_CLASS";
+    EXPECT_STREQ(hint.res_name, "orrelan-world");
+    EXPECT_STREQ(hint.res_class, "orrelan-world");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TheWindow, ::testing::ValuesIn(windowCases()), caseName);

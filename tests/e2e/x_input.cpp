@@ -35,6 +35,12 @@ void XInput::moveTo(int x, int y) const {
     pause(gap);
 }
 
+void XInput::moveBy(int dx, int dy) const {
+    XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
+    XSync(display, False);
+    pause(gap);
+}
+
 void XInput::press(MouseButton button) const {
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XSync(display, False);

@@ -20,6 +20,8 @@ struct XInput {
     std::chrono::milliseconds gap = std::chrono::milliseconds(50);
 
     void moveTo(int x, int y) const;
+    // Moves the pointer from wherever it is, as a mouse does: after a warp, from the warp's target.
+    void moveBy(int dx, int dy) const;
     void press(MouseButton button) const;
     void release(MouseButton button) const;
     void click(int x, int y, MouseButton button = LeftButton, const Modifiers& held = {}) const;

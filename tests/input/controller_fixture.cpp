@@ -130,3 +130,8 @@ InRunFolder::~InRunFolder() { EXPECT_EQ(chdir(saved.c_str()), 0); }
     return ::testing::AssertionFailure() << "tint (" << t[0] << ", " << t[1] << ", " << t[2] << ") is not (" << red
                                          << ", " << green << ", " << blue << ")";
 }
+
+void ControllerTest::tapKey(unsigned char key) {
+    controller.keyPressed(key);
+    controller.keyReleased(key);
+}

@@ -43,6 +43,8 @@ struct ControllerTest : GlTest {
     ScreenPoint screenOf(const WorldObject& object);
     ScreenPoint centre();
 
+    // A press and its release: a press without one is a held key's repeat.
+    void tapKey(unsigned char key);
     void leftClick(ScreenPoint press, ScreenPoint release);
     void rightClick(ScreenPoint at);
     // The selection the controller makes from queued pick results.

@@ -106,7 +106,7 @@ TEST_F(ControllerNavigationTest, SpaceFliesToTheOneSelectedObjectOtherwiseOnlySt
     a->scale = 2;
 
     selectByTick({a});
-    controller.keyPressed(' ');
+    tapKey(' ');
     // Level, 4 times the scale in front of it on its -z side, looking along +z.
     EXPECT_TRUE(scene.flightActive);
     EXPECT_FLOAT_EQ(scene.flightTargetX, 5);
@@ -121,7 +121,7 @@ TEST_F(ControllerNavigationTest, SpaceFliesToTheOneSelectedObjectOtherwiseOnlySt
         controller.selected = selection;
         scene.flightActive = true;
         scene.flightTargetX = 123;
-        controller.keyPressed(' ');
+        tapKey(' ');
         EXPECT_FALSE(scene.flightActive) << selection.size() << " selected";
         EXPECT_EQ(scene.flightTargetX, 123) << selection.size() << " selected";
     }
@@ -139,16 +139,16 @@ TEST_F(ControllerNavigationTest, LowerCaseYAndMToggleUpperCaseOnlyStopsTheFlight
     for (const ToggleCase& t : toggles) {
         bool before = t.value();
         scene.flightActive = true;
-        controller.keyPressed(t.key);
+        tapKey(t.key);
         EXPECT_NE(t.value(), before) << t.key;
         EXPECT_FALSE(scene.flightActive) << t.key;
-        controller.keyPressed(t.key);
+        tapKey(t.key);
         EXPECT_EQ(t.value(), before) << t.key;
     }
 
     for (unsigned char key : {'M', 'N', 'Y', 'q'}) {
         scene.flightActive = true;
-        controller.keyPressed(key);
+        tapKey(key);
         EXPECT_FALSE(scene.flightActive) << key;
         EXPECT_FALSE(scene.groundLit) << key;
         EXPECT_FALSE(controller.pointerSteering) << key;
@@ -182,7 +182,7 @@ TEST_F(ControllerNavigationTest, NPutsTheNewParentAtOnceOverTheViewCentresPointO
         camera.yaw = c.yaw;
         camera.pitch = c.pitch;
         size_t before = controller.collections.size();
-        controller.keyPressed('n');
+        tapKey('n');
 
         ASSERT_EQ(controller.collections.size(), before + 1);
         Collection* collection = controller.collections.back();
@@ -318,4 +318,64 @@ TEST_F(ControllerNavigationTest, DigitWithoutModifiersRecallsItsBookmarkAndSaysS
     EXPECT_EQ(scene.flightTargetYaw, 45);
     EXPECT_EQ(scene.flightTargetPitch, -10);
     EXPECT_EQ(scene.flightSpeed, 1.0f);
+}
+
+// A held key repeats as presses without releases: one-shot commands run once
+// per press, while the brackets keep acting every tick until released.
+TEST_F(ControllerNavigationTest, AHeldKeysRepeatsRunNoCommandAgain) {
+    InRunFolder folder;
+    WorldObject* page = addDocument(30, 10, 0);
+    page->scale = 1;
+    selectByTick({page});
+    for (int repeat = 0; repeat < 5; ++repeat) controller.keyPressed('n');
+    EXPECT_EQ(controller.collections.size(), 1u);
+    controller.keyReleased('n');
+    tapKey('n');
+    EXPECT_EQ(controller.collections.size(), 2u) << "a new press after the release";
+
+    for (int repeat = 0; repeat < 3; ++repeat) controller.keyPressed('y');
+    EXPECT_TRUE(scene.groundLit) << "toggled once, not three times";
+    controller.keyReleased('y');
+
+    scene.storeBookmark(4);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        controller.keyPressed('4');
+        EXPECT_TRUE(scene.flightActive) << "a repeat stops no flight";
+    }
+    controller.keyReleased('4');
+
+    for (int repeat = 0; repeat < 3; ++repeat) controller.keyPressed(']');
+    ticks(4);
+    EXPECT_FLOAT_EQ(page->scale, 3) << "the held bracket grows every tick";
+    controller.keyReleased(']');
+    ticks(1);
+    EXPECT_FLOAT_EQ(page->scale, 3);
+}
+
+// Motion the press queued before its warp to the centre took effect comes from near the press
+// point; the warp's own jump is no look. Only the hand's travel, 10 pixels or more from the press
+// on, makes a right click a look that opens no menu.
+TEST_F(ControllerNavigationTest, ARightClickWithAHandsJitterOpensTheMenu) {
+    const int cx = windowWidth() / 2, cy = windowHeight() / 2;
+    struct JitterCase {
+        const char* what;
+        std::vector<ScreenPoint> moves;
+        bool menu;
+        int lookX;  // the camera's pending turn at the end, in pixels
+    };
+    const JitterCase cases[] = {
+        {"1, 2, 3 px before the warp shows", {{201, 200}, {202, 200}, {203, 200}, {cx, cy}}, true, 3},
+        {"the warp, then 3 px", {{cx, cy}, {cx + 1, cy}, {cx + 2, cy + 1}, {cx + 3, cy + 1}}, true, 6},
+        {"10 px before the warp shows", {{205, 200}, {210, 200}, {cx, cy}}, false, 10},
+        {"10 px after the warp", {{cx, cy}, {cx + 5, cy}, {cx + 10, cy}}, false, 15},
+        {"12 px out and back", {{cx, cy}, {cx + 12, cy}, {cx, cy}}, false, 12},
+    };
+    for (const JitterCase& c : cases) {
+        controller.menuRequested = false;
+        controller.mouseButton(RightButton, ButtonDown, 200, 200);
+        for (ScreenPoint p : c.moves) controller.pointerDragged(p.x, p.y);
+        EXPECT_EQ(controller.lookDeltaX, c.lookX) << c.what;
+        controller.mouseButton(RightButton, ButtonUp, 200, 200);
+        EXPECT_EQ(controller.menuRequested, c.menu) << c.what << ": travel " << controller.lookTravel;
+    }
 }

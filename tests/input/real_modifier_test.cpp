@@ -38,6 +38,11 @@ void onKeyboard(unsigned char key, int, int) {
     fed->keyPressed(key);
 }
 
+void onKeyboardUp(unsigned char key, int, int) {
+    ++events;
+    fed->keyReleased(key);
+}
+
 // A second connection that types and clicks through XTest.
 struct Keyboard {
     Display* display = XOpenDisplay(nullptr);
@@ -98,7 +103,7 @@ struct RealModifierTest : ControllerTest {
         glutIdleFunc(nullptr);
         glutMotionFunc(nullptr);
         glutPassiveMotionFunc(nullptr);
-        glutKeyboardUpFunc(nullptr);
+        glutKeyboardUpFunc(onKeyboardUp);
         glutSpecialFunc(nullptr);
         glutSpecialUpFunc(nullptr);
         glutMouseFunc(onMouse);
@@ -109,6 +114,7 @@ struct RealModifierTest : ControllerTest {
     void TearDown() override {
         glutMouseFunc(nullptr);
         glutKeyboardFunc(nullptr);
+        glutKeyboardUpFunc(nullptr);
         fed = nullptr;
     }
 

@@ -206,7 +206,12 @@ TEST(Package, MenuEntryPassesTheValidatorAndNamesTheLauncherAndTheIcon) {
 
     std::vector<std::string> keys = lines(files::readFile(entry));
     auto has = [&](const std::string& line) { return std::find(keys.begin(), keys.end(), line) != keys.end(); };
-    EXPECT_TRUE(has("Exec=orrelan-world"));
+    EXPECT_TRUE(has("Exec=orrelan-world %F"));  // the files and folders chosen in a file manager
+    std::string types;
+    for (const std::string& key : keys)
+        if (key.rfind("MimeType=", 0) == 0) types = key + ";";
+    for (const char* type : {"image/jpeg;", "image/png;", "inode/directory;"})
+        EXPECT_NE(types.find(type), std::string::npos) << type << " is not among " << types;
     EXPECT_TRUE(has("Icon=orrelan-world"));
     EXPECT_TRUE(std::filesystem::is_regular_file(extracted.root + "/usr/bin/orrelan-world"));
     for (int size : kIconSizes) EXPECT_TRUE(std::filesystem::is_regular_file(extracted.root + iconPath(size)));

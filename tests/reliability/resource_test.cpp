@@ -82,7 +82,7 @@ struct Resources : ControllerTest {
     // parent is made with the camera turned by `yaw`, so collections can stand apart.
     Collection* makeCollection(int item = kAddTwentyChildren, float yaw = 0) {
         camera.yaw = kHeading + yaw;
-        controller.keyPressed('n');
+        tapKey('n');
         Collection* made = controller.collections.back();
         frame();  // the parent moves under the centre
         rightClick(screenOf(*made->parent));
@@ -135,7 +135,7 @@ struct Resources : ControllerTest {
         std::vector<WorldObject*> doomed = controller.selected;
         Names names = namesOf(doomed);
         if (!alive(names, true)) return alive(names, true) << " before the delete";
-        controller.keyPressed(kDelete);
+        tapKey(kDelete);
         ticks(1);
         if (!controller.selected.empty()) return ::testing::AssertionFailure() << "the selection was kept";
         if (!alive(names, false)) return alive(names, false);

@@ -1,0 +1,87 @@
+#include "app/command_line.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "assets/image_folder.h"
+
+namespace fs = std::filesystem;
+
+const char* const kStartFolderVariable = "ORRELAN_START_FOLDER";
+const char* const kUsage = "Usage: orrelan-world [GLUT option...] [--fresh] [--] [IMAGE-FILE|FOLDER...]";
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The start folder joined with a relative path, without "." parts and doubled
+// slashes; ".." stays, since a symbolic link before it decides where it leads.
+std::string absolutePath(const std::string& path, const std::string& startFolder) {
+    fs::path joined = fs::path(path).is_absolute() ? fs::path(path) : fs::path(startFolder) / path;
+    fs::path tidy;
+    for (const fs::path& part : joined) {
+        if (part == "." || part.empty()) continue;
+        tidy /= part;
+    }
+    return tidy.string();
+}
+
+// Adds what one path argument stands for, or says why it cannot.
+std::string addPath(const std::string& argument, const std::string& startFolder, CommandLine& line) {
+    if (argument.empty()) return "no such file or folder: " + quoted(argument);
+    if (startFolder.empty() && argument[0] != '/')
+        return "cannot find " + quoted(argument) + ": the folder it was started in is gone";
+    std::string path = absolutePath(argument, startFolder);
+    line.givenPaths.push_back(path);
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return "no such file or folder: " + quoted(argument);
+    if (error) return "cannot examine " + quoted(argument) + ": " + error.message();
+    if (fs::is_directory(status)) {
+        FolderImages folder = listFolderImages(path);
+        if (!folder.error.empty()) return "cannot read the folder " + quoted(argument) + ": " + folder.error;
+        if (folder.paths.empty()) return "no image files in the folder " + quoted(argument);
+        line.documentPaths.insert(line.documentPaths.end(), folder.paths.begin(), folder.paths.end());
+        return "";
+    }
+    // A pipe or a device would block the image decoder for good.
+    if (!fs::is_regular_file(status)) return "not a file or folder: " + quoted(argument);
+    line.documentPaths.push_back(path);
+    return "";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (isOption && argument == "--") {
+            optionsEnded = true;
+        } else if (isOption && argument == "--fresh") {
+            line.fresh = true;
+        } else if (isOption) {
+            line.error = "unknown option " + quoted(argument);
+        } else {
+            line.error = addPath(argument, startFolder, line);
+        }
+        if (!line.understood()) {
+            line.documentPaths.clear();
+            line.givenPaths.clear();
+            return line;
+        }
+    }
+    return line;
+}
+
+std::string takeStartFolder() {
+    const char* named = std::getenv(kStartFolderVariable);
+    std::string folder = named && named[0] == '/' ? named : "";
+    unsetenv(kStartFolderVariable);
+    if (!folder.empty()) return folder;
+    std::error_code error;
+    fs::path current = fs::current_path(error);
+    return error ? "" : current.string();  // relative paths then cannot be found
+}

@@ -1,0 +1,37 @@
+// The program's own command line, what GLUT's initialisation leaves of it:
+// image files and folders that become the world's documents, and the
+// program's options. Read before any window opens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::vector<std::string> documentPaths;  // absolute, in order; empty: the start-up world as it always was
+    std::vector<std::string> givenPaths;     // the path arguments themselves, absolute: they name the kept arrangement
+    bool fresh = false;                      // --fresh: start from the default places, not the kept arrangement
+    std::string error;                       // why the arguments cannot be used; empty when they can
+
+    bool understood() const { return error.empty(); }
+};
+
+// Exit status for arguments the program cannot use.
+constexpr int kBadArgumentsStatus = 2;
+
+// The launcher names, in this variable, the folder it was started in before
+// it changed to the run folder.
+extern const char* const kStartFolderVariable;  // "ORRELAN_START_FOLDER"
+
+// `arguments`: those after the program's name. Relative paths are taken from
+// `startFolder` (absolute). Options may stand anywhere until "--"; after it
+// every argument is a path. A file given by name is taken whatever its kind;
+// a folder gives its image files (see listFolderImages).
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder);
+
+// The folder relative paths mean: the launcher's variable when it is set,
+// else the working directory. The variable is removed, so that programs
+// started from the world (and worlds started from them) do not inherit it.
+std::string takeStartFolder();
+
+// The usage line for messages on standard error.
+extern const char* const kUsage;

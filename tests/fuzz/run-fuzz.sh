@@ -16,7 +16,8 @@ seconds=${ORRELAN_FUZZ_SECONDS:-30}
 case "$target" in
   obj)
     name=obj_reader_fuzz
-    sources=("$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp"
+    sources=("$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/assets/regular_file.cpp"
+             "$root/src/scene/world_object.cpp"
              "$root/src/window/window_size.cpp" "$root/src/scene/view_volume.cpp")
     libraries=(-lglut -lGLU -lGL)
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;

@@ -39,6 +39,8 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
         notices.push_back(lock.problem == "open elsewhere"
                               ? "Arrangement open elsewhere: changes here are not saved"
                               : "Arrangement not saved: " + lock.problem);
+    else
+        removeUnfinishedWrites(statePath);
     std::atexit(saveAtExit);
 }
 

@@ -1,5 +1,6 @@
 #include "state/state_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -137,6 +138,22 @@ FileWrite writeFileAtomically(const std::string& path, const std::string& text) 
     }
     result.ok = true;
     return result;
+}
+
+int removeUnfinishedWrites(const std::string& path) {
+    std::string folder = folderOf(path);
+    std::string prefix = path.substr(path.find_last_of('/') + 1) + ".new-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            unlinkat(dirfd(dir), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 std::string moveAside(const std::string& path, std::time_t now) {

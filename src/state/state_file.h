@@ -19,6 +19,11 @@ struct FileWrite {
 // new one removed.
 FileWrite writeFileAtomically(const std::string& path, const std::string& text);
 
+// Removes the temporary files of writes that a crash cut short beside
+// `path` ("<path>.new-XXXXXX"); only for the holder of the lock, whose own
+// writes are the only ones. The number removed.
+int removeUnfinishedWrites(const std::string& path);
+
 enum class StateReadStatus { Missing, Read, Unreadable };
 
 struct StateRead {

@@ -104,6 +104,18 @@ TEST(StateFileTest, AFailedWriteIsReportedAndTheOldFileStays) {
     }
 }
 
+TEST(StateFileTest, RemovesOnlyTheWritesACrashCutShort) {
+    RunFolder folder;
+    std::string path = folder.path + "/kept.json";
+    for (const char* name : {"kept.json", "kept.json.new-a1B2c3", "kept.json.new-zzzzzz", "kept.json.new-long-one",
+                             "kept.json.lock", "other.json.new-a1B2c3", "kept.json.unreadable-20261221-080000"})
+        files::writeFile(folder.path + "/" + name, "x");
+    EXPECT_EQ(removeUnfinishedWrites(path), 2);
+    EXPECT_EQ(namesIn(folder.path),
+              (std::set<std::string>{"kept.json", "kept.json.new-long-one", "kept.json.lock", "other.json.new-a1B2c3",
+                                     "kept.json.unreadable-20261221-080000"}));
+}
+
 TEST(StateFileTest, AMissingFileIsNoProblem) {
     RunFolder folder;
     StateRead read = readStateFile(folder.path + "/none.json", fixedTime());

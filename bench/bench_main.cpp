@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|picking|pacing|collections|scale|scale-parts] [--table FILE]\n", argv[0]);
+                         "memory-cycles|picking|pacing|collections|scale|scale-parts|sky] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     if (wanted("picking")) bench::benchPicking(options);
     if (wanted("collections")) bench::benchCollections(options);
     if (wanted("pacing")) bench::benchPacing(options);
+    if (options.only == "sky") bench::benchSkyClear(options);  // only when named: run at 1920x1080
     if (wanted("scale")) bench::benchScale(options);
     if (options.only == "scale-parts") bench::benchScaleParts(options);
     return 0;

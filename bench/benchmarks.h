@@ -18,6 +18,7 @@ void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
 void benchPacing(const Options& options);
+void benchSkyClear(const Options& options);  // at the display's size
 void benchScale(const Options& options);
 void benchScaleParts(const Options& options);  // only when asked by name
 

@@ -4,6 +4,7 @@
 #include <GL/glut.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "window/window_size.h"
 
 namespace bench {
 
@@ -203,6 +205,65 @@ void benchFrames(const Options& options) {
                                         registrationOf(children3000, *collection3000),
                                         registrationOf(children1000, *collection1000));
     printPaired(registration, kMicroseconds);
+}
+
+}  // namespace bench
+
+namespace bench {
+
+// The start-up world's frame with the untextured sky painted by the frame's
+// clear, against the same frame with the sky's six faces drawn over a black
+// clear, as at 64d8fef: the sky switched to "textured" with every face's
+// texture name 0 draws exactly those flat faces. Run at the display's size
+// (scripts/bench.sh runs this group at 1920x1080).
+void benchSkyClear(const Options& options) {
+    InFolder runFolder(options.worldFolder);
+    BenchWorld world;
+    world.loadStartUpWorld();
+    Scene& scene = *world.scene;
+    GLuint Scene::*const faces[] = {&Scene::skyPosX, &Scene::skyNegX, &Scene::skyPosY,
+                                    &Scene::skyNegY, &Scene::skyPosZ, &Scene::skyNegZ};
+    GLuint images[6];
+    for (int i = 0; i < 6; ++i) images[i] = scene.*faces[i];
+    auto drawSkyAsFaces = [&](bool asFaces) {
+        scene.skyTextured = asFaces;
+        for (int i = 0; i < 6; ++i) scene.*faces[i] = asFaces ? 0 : images[i];
+    };
+    WindowSize size = windowSizeNow();
+    printHeading("Frame of the start-up world at " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                 ": the flat sky by the clear");
+    Sampler frames = framesOf(world);
+    Paired paired = measurePaired(
+        "start-up world, the sky by the clear", "the same, six sky faces over black (64d8fef)", options.repetitions,
+        [&] {
+            drawSkyAsFaces(false);
+            return frames();
+        },
+        [&] {
+            drawSkyAsFaces(true);
+            return frames();
+        });
+    printPaired(paired, kMilliseconds, 0.75);
+
+    // The rasteriser's threads work beside the application's: what the frame
+    // costs the machine is the processor time of all of them.
+    auto processorSeconds = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    auto processorPerFrame = [&](bool asFaces) {
+        drawSkyAsFaces(asFaces);
+        pumpEvents();
+        double start = processorSeconds();
+        for (int i = 0; i < kFramesPerSample; ++i) world.frame();
+        return (processorSeconds() - start) / kFramesPerSample;
+    };
+    Paired processor = measurePaired("processor time per frame, the sky by the clear",
+                                     "the same, six sky faces over black (64d8fef)", options.repetitions,
+                                     [&] { return processorPerFrame(false); }, [&] { return processorPerFrame(true); });
+    drawSkyAsFaces(false);
+    printPaired(processor, kMilliseconds, 0.75);
 }
 
 }  // namespace bench

@@ -1,10 +1,12 @@
-// Pacing: processor time per second of the real frame loop at rest with the
-// start-up world, paced against free-running, in one process and one window.
+// Pacing: processor time per second of the real frame loop with the start-up
+// world while a held key moves the camera, paced against free-running, in one process and one window.
 // Both run GLUT's loop as glutMainLoop does (events and timers, then the idle
 // callback) with the real 16 ms timer; only the idle callback differs: the
 // program's paced one, or a frame every time (what the idle callback did
 // before). Measured in-process so that nothing in the program needs a switch.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/callbacks.h"
+#include "input/interaction_controller.h"
 #include "bench_world.h"
 #include "benchmarks.h"
 #include "paired.h"
@@ -43,10 +46,15 @@ LoopSample runLoop(WorldApp& app, bool paced) {
     double wall = 0;
     while (wall < kSampleSeconds) {
         glutMainLoopEvent();
-        if (paced)
-            onIdle();
-        else
+        if (!paced) {
             onDisplay();
+        } else if (app.drawing) {
+            onIdle();
+        } else {
+            // GLUT sleeps until the next event or timer when no idle callback is registered.
+            pollfd connection{ConnectionNumber(glXGetCurrentDisplay()), POLLIN, 0};
+            poll(&connection, 1, 1);
+        }
         wall = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return {(processorSeconds() - cpu) / wall, (app.frameCount - frames) / wall};
@@ -55,7 +63,7 @@ LoopSample runLoop(WorldApp& app, bool paced) {
 }  // namespace
 
 void benchPacing(const Options& options) {
-    printHeading("Pacing: processor time per second at rest, start-up world, the real loop with its timer");
+    printHeading("Pacing: processor time per second, start-up world, a held key, the real loop with its timer");
     InFolder runFolder(options.worldFolder);
     BenchWorld world;
     world.loadStartUpWorld();
@@ -64,6 +72,10 @@ void benchPacing(const Options& options) {
     // Software pacing is what is measured (this display offers no swap
     // control; where one does, the swap would wait instead).
     world.app.pacer.displayPaces = false;
+    // A held arrow key (a level strafe): the world moves on every tick, so the
+    // paced loop draws; at rest it would draw nothing at all (the latency
+    // group measures that beside the program as it was).
+    world.controller->moveSideways = 1;
     glutTimerFunc(world.app.timerIntervalMs, onTimer, 0);
     world.app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + world.app.timerIntervalMs;
     runLoop(world.app, false);  // warm up
@@ -91,6 +103,7 @@ void benchPacing(const Options& options) {
                 free.high);
     std::fflush(stdout);
 
+    world.controller->moveSideways = 0;
     // The timer ends at its next firing without an application.
     glutDisplayFunc([] {});
     theApp = nullptr;

@@ -12,7 +12,7 @@ InteractionController* theController = nullptr;
 
 void registerCallbacks() {
     glutDisplayFunc(onDisplay);
-    glutIdleFunc(onIdle);  // frames drawn continuously, at the display's pace
+    glutIdleFunc(onIdle);  // removed at rest, registered again by WorldApp::requestFrame
     glutReshapeFunc(onReshape);
     glutMouseFunc(onMouse);
     glutPassiveMotionFunc(onPassiveMotion);
@@ -26,39 +26,60 @@ void registerCallbacks() {
 void onDisplay() { theApp->renderFrame(); }
 
 void onIdle() {
+    if (!theApp->frameWanted) {
+        theApp->rest();
+        return;
+    }
     if (theApp->pacer.frameDue()) theApp->renderFrame();
 }
 
 void onReshape(int width, int height) { theApp->reshape(width, height); }
 
+namespace {
+
+// Every input may change what is drawn (the pointer disc follows even a
+// passive move), so each one asks for a frame.
+void frameFollowsInput() {
+    if (theApp) theApp->requestFrame();
+}
+
+}  // namespace
+
 // Input can arrive before the controller exists (while the window is being
 // created), so the input callbacks check for it.
 void onMouse(int button, int state, int x, int y) {
     if (theController) theController->mouseButton(button, state, x, y);
+    frameFollowsInput();
 }
 
 void onPassiveMotion(int x, int y) {
     if (theController) theController->pointerMoved(x, y);
+    frameFollowsInput();
 }
 
 void onMotion(int x, int y) {
     if (theController) theController->pointerDragged(x, y);
+    frameFollowsInput();
 }
 
 void onKeyboard(unsigned char key, int, int) {
     if (theController) theController->keyPressed(key);
+    frameFollowsInput();
 }
 
 void onKeyboardUp(unsigned char key, int, int) {
     if (theController) theController->keyReleased(key);
+    frameFollowsInput();
 }
 
 void onSpecial(int key, int, int) {
     if (theController) theController->specialPressed(key);
+    frameFollowsInput();
 }
 
 void onSpecialUp(int key, int, int) {
     if (theController) theController->specialReleased(key);
+    frameFollowsInput();
 }
 
 // Re-arming before the work keeps the period at 16 ms however long the tick
@@ -73,6 +94,13 @@ void onTimer(int) {
     if (!theApp) return;
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;
     glutTimerFunc(theApp->timerIntervalMs, onTimer, 0);
-    theApp->controller->tick();
-    if (theApp->kept) theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME));
+    // A tick that changed nothing asks for nothing; with no frame wanted
+    // either, the world is at rest (a held key or a flight never rests it).
+    if (theApp->controller->tick())
+        theApp->requestFrame();
+    else if (!theApp->frameWanted)
+        theApp->rested = true;
+    // A message line the keeper changed must be drawn, at rest too.
+    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
+        theApp->requestFrame();
 }

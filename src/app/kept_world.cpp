@@ -75,17 +75,20 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
     if (!shown.empty()) scene.setHudLine(shown, kArrangementNoticeLine);
 }
 
-void KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
-    if (!begun || !keeper.lookDue(nowMs)) return;
+bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
+    if (!begun || !keeper.lookDue(nowMs)) return false;
     KeeperReport report = keeper.observe(captureArrangement(scene, camera), nowMs);
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
+        return true;
     }
     if (report.wrote && failureShown) {
         tell(scene, kArrangementSaveLine, "");  // saved again: the failure no longer holds
         failureShown = false;
+        return true;
     }
+    return false;
 }
 
 void KeptWorld::saveNow(Scene& scene, const Camera& camera) {

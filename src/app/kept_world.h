@@ -27,8 +27,9 @@ struct KeptWorld {
     void open(const std::vector<std::string>& namingPaths, bool startFresh);
     // Right after the loading pass has made one document per file.
     void restore(Scene& scene, Camera& camera, InteractionController& controller);
-    // From the timer: a look at the world when one is due.
-    void keep(Scene& scene, const Camera& camera, long long nowMs);
+    // From the timer: a look at the world when one is due. True when it
+    // changed a message line.
+    bool keep(Scene& scene, const Camera& camera, long long nowMs);
     void saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
 };

@@ -15,7 +15,9 @@
 #include "assets/loading_pass.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
+#include "scene/collection.h"
 #include "scene/scene.h"
+#include "scene/world_object.h"
 #include "scene/world_context.h"
 #include "window/window_size.h"
 #include "window/window_class.h"
@@ -23,6 +25,12 @@
 namespace {
 
 const unsigned kFpsWindow = 50;  // frames per frame-rate measurement
+
+bool childrenAwaitRegistration(const Scene& scene) {
+    for (const Collection* collection : scene.collections)
+        if (collection->pendingRegistration) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -71,6 +79,9 @@ void WorldApp::startUp() {
     lastFpsClock = elapsedMilliseconds();
     frameCount = 0;
     fps = 0;
+    fpsFrames = 0;
+    fpsElapsed = 0;
+    frameWanted = true;  // the first frames, then the loading frame
 }
 
 // The order matters: the scene needs the camera, the context both, and the
@@ -130,13 +141,18 @@ void WorldApp::reshape(int width, int height) {
 
 void WorldApp::renderFrame() {
     FrameSizeReading reading;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frameWanted = false;  // this frame shows every change made before it
+    // A flight's step moves the view only from the next frame on, and children
+    // registered in this frame are drawn by their collection alone: either
+    // needs the next frame.
+    bool followUp = scene->flightActive || childrenAwaitRegistration(*scene);
+    scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
         runLoadingPass(*scene, commandLine.documentPaths, loadTextureFile, quitOnEscapeWhileLoading);
         if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
+        scene->skyCleared = false;  // the progress frames drew over the clear
     }
 
     glPushMatrix();
@@ -154,9 +170,34 @@ void WorldApp::renderFrame() {
     drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
     drawScreenText(20, 50, "FPS: " + formatNumber(fps));
     scene->drawOverlay();
+    float shownFps = fps;
     updateFps();
+    followUp = followUp || fps != shownFps;  // the line shows a new rate from the next frame
     glutSwapBuffers();
     handBackFreedMemory();
+    if (followUp || worldInMotion()) requestFrame();
+}
+
+void WorldApp::requestFrame() {
+    frameWanted = true;
+    if (drawing) return;
+    drawing = true;
+    glutIdleFunc(onIdle);
+}
+
+// Without an idle callback GLUT's loop sleeps until an event or a timer is due.
+void WorldApp::rest() {
+    drawing = false;
+    glutIdleFunc(nullptr);
+}
+
+// Flights and glides advance, drag steps and grab anchors are carried out,
+// and picks are served by frames; the loading pass needs the second frame.
+bool WorldApp::worldInMotion() const {
+    if (loadingState >= 0 || scene->flightActive || scene->pickRequested) return true;
+    for (const WorldObject* object : scene->objects)
+        if (object->animating || object->dragPending || object->anchorPending) return true;
+    return childrenAwaitRegistration(*scene);
 }
 
 // Deleted objects free their records, lists and textures in the tick; the
@@ -169,11 +210,22 @@ void WorldApp::handBackFreedMemory() {
     objectsLastFrame = objects;
 }
 
-void WorldApp::updateFps() {
+void WorldApp::updateFps() { countFrame(elapsedMilliseconds()); }
+
+// The rate while drawing: the frame after a rest starts a new run, and the
+// time before it counts for nothing, so at rest the last rate stays shown.
+void WorldApp::countFrame(std::clock_t now) {
     frameCount += 1;
-    if (frameCount % kFpsWindow != 0) return;
-    float elapsed = static_cast<float>(elapsedMilliseconds() - lastFpsClock) / 1000.0f;
-    // Two readings within one clock tick leave the last rate standing.
+    if (!rested) {
+        fpsFrames += 1;
+        fpsElapsed += now - lastFpsClock;
+    }
+    rested = false;
+    lastFpsClock = now;
+    if (fpsFrames < kFpsWindow) return;
+    float elapsed = static_cast<float>(fpsElapsed) / 1000.0f;
+    // Fifty frames within one clock tick leave the last rate standing.
     if (elapsed > 0) fps = kFpsWindow / elapsed;
-    lastFpsClock = elapsedMilliseconds();
+    fpsFrames = 0;
+    fpsElapsed = 0;
 }

@@ -32,9 +32,18 @@ struct WorldApp {
     double farPlane = 100000.0;
     double fieldOfView = 45.0;  // vertical, degrees
     int timerIntervalMs = 16;
-    unsigned frameCount = 0;
-    float fps = 0;              // mean over the last 50 frames, 0 until then
-    std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last measurement
+    unsigned frameCount = 0;    // every frame drawn
+    float fps = 0;              // over the last 50 frames drawn back to back, 0 until then
+    std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last frame
+    unsigned fpsFrames = 0;     // frames drawn back to back since the last measurement
+    std::clock_t fpsElapsed = 0;  // their time, in milliseconds, rests left out
+    // Frames are drawn when something changed, never at rest: input, a tick
+    // that changed the world, a frame that leaves motion behind (a flight, a
+    // glide, a drag step, children to register, the loading frames), an
+    // expose or a reshape.
+    bool frameWanted = true;    // a change since the last frame began
+    bool drawing = true;        // the paced idle callback is registered
+    bool rested = false;        // a tick found nothing changed and no frame wanted since the last frame
     int loadingState = 0;       // 0 at start, 1 during the loading frame, -1 for good
     FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
     FullScreenWatch fullScreen;  // polled by onFullScreenWatch for the first seconds
@@ -52,7 +61,11 @@ struct WorldApp {
     void createObjects();  // camera, scene, lights, context and controller, in that order
     void reshape(int width, int height);
     void renderFrame();
+    void requestFrame();  // a paced frame follows, however many changes come first
+    void rest();          // nothing to draw: the loop sleeps until an event or a timer
+    bool worldInMotion() const;  // the next frame differs from this one with no further change
     void updateFps();
+    void countFrame(std::clock_t now);  // updateFps at a given clock reading
     void setProjection();
     void startPacing();   // swap control where offered, and the timer's due time for the pacer
     void handBackFreedMemory();  // after a frame with fewer objects than the last

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,16 +32,30 @@ void setScale(WorldObject& object, float scale) { object.scale = scale < kMinSca
 
 // The order matters: a selection that arrives in this tick is dragged, scaled
 // or deleted in the same tick, and takes the pick results before the menus look.
-void InteractionController::tick() {
+bool InteractionController::tick() {
     WindowSize window = windowSizeNow();
     windowWidth = window.width;
     windowHeight = window.height;
+    const Camera& camera = *context->camera;
+    const float poseBefore[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    bool applying = hasWorkToApply();
+    const std::deque<std::string> linesBefore = context->scene->hudLines;  // the file name line follows the selection
     if (keyboardMoveEnabled) moveByKeys();
     if (mouseLookEnabled) mouseLook();
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
     showSelectedFileName();
+    const float poseAfter[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    bool linesChanged = context->scene->hudLines != linesBefore;
+    return applying || linesChanged ||
+           !std::equal(std::begin(poseBefore), std::end(poseBefore), std::begin(poseAfter));
+}
+
+// A held drag sets a drag step for the next drawing on every tick.
+bool InteractionController::hasWorkToApply() const {
+    bool selectionActs = !selected.empty() && (dragActive || shrinkHeld || growHeld);
+    return selectionPending || selectionActs || deleteRequested || menuRequested || menuClickPending;
 }
 
 void InteractionController::moveByKeys() {

@@ -94,7 +94,10 @@ struct InteractionController {
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
-    void tick();
+    // True when it may have changed what a frame shows: the camera moved or
+    // turned, or a step had something to apply or a pick to wait for.
+    bool tick();
+    bool hasWorkToApply() const;
     void moveByKeys();
     void mouseLook();
     void applySelection();

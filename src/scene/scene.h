@@ -49,6 +49,7 @@ struct Scene {
     float flightTargetPitch = 0;
     float flightSpeed = 1.0f;  // each frame covers speed / 10 of the remaining way
     bool skyTextured = false;
+    bool skyCleared = false;  // this frame's clear painted the flat sky; the next sky box is skipped
     float groundTileSize = 12000;  // world units
     float groundStep = 30;         // ground texture period and follow step
     // The shadow every object casts, compiled once: one list called for all
@@ -87,6 +88,9 @@ struct Scene {
 
     // Rendering and picking.
     void render();
+    // Clears `buffers` and the colour buffer to the untextured sky's colour,
+    // or to black when the sky has images.
+    void clearBehindSky(GLbitfield buffers);
     void drawSkyBox();
     void drawShadows();
     void drawGround();

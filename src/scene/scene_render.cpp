@@ -13,6 +13,7 @@ namespace {
 const float kLo = 0.001f;  // texture inset that keeps the faces' edges off the wrap
 const float kHi = 0.999f;
 const float kSkyScale = 5;
+const float kSkyGrey = 0.93f;
 
 struct SkyVertex {
     float x, y, z, s, t;
@@ -81,7 +82,25 @@ void Scene::drawShadows() {
     glEnable(GL_DEPTH_TEST);
 }
 
+// The untextured sky covers the whole view in one flat colour, opaque and
+// without depth: a clear to that colour leaves the same bytes as its six
+// faces, for much less of the rasteriser's time.
+void Scene::clearBehindSky(GLbitfield buffers) {
+    skyCleared = !skyTextured;
+    if (skyCleared)
+        glClearColor(kSkyGrey, kSkyGrey, kSkyGrey, 1);
+    else
+        glClearColor(0, 0, 0, 1);
+    glClear(buffers | GL_COLOR_BUFFER_BIT);
+}
+
 void Scene::drawSkyBox() {
+    if (skyCleared && !skyTextured) {
+        skyCleared = false;
+        glColor4f(kSkyGrey, kSkyGrey, kSkyGrey, 1);  // the colour the faces leave current
+        return;
+    }
+    skyCleared = false;
     glPushMatrix();
     glLoadIdentity();
     // The sky box writes no depth, so whatever is drawn later covers it.
@@ -90,7 +109,7 @@ void Scene::drawSkyBox() {
     Point3 d = camera->viewDirection();
     gluLookAt(0, 0, 0, d.x, d.y, d.z, 0, 1, 0);
     glDisable(GL_LIGHTING);
-    glColor4f(0.93f, 0.93f, 0.93f, 1);
+    glColor4f(kSkyGrey, kSkyGrey, kSkyGrey, 1);
     glScalef(kSkyScale, kSkyScale, kSkyScale);
 
     for (const SkyFace& face : kSkyFaces) {

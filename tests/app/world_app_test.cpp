@@ -1,7 +1,9 @@
 #include "app/world_app.h"
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/callbacks.h"
 #include "app/frame_pacer.h"
@@ -18,6 +23,7 @@
 #include "camera/camera.h"
 #include "gl_test.h"
 #include "input/interaction_controller.h"
+#include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
@@ -101,22 +107,37 @@ TEST_F(AppTest, LoadingPassRunsOnceOnTheSecondFrameWhicheverPathDrawsIt) {
     }
 }
 
-TEST_F(AppTest, FrameRateIsZeroUntilTheFiftiethFrameThenTheMean) {
-    app.loadingState = -1;
-    for (int i = 0; i < 49; ++i) app.updateFps();
-    EXPECT_EQ(app.fps, 0);
-    app.lastFpsClock = elapsedMilliseconds() - 1000;
-    app.updateFps();
-    // 50 frames in a second and a few microseconds: a mean over 49 would show 49.
-    EXPECT_GT(app.fps, 49.5f);
-    EXPECT_LE(app.fps, 50);
+// The clock is given, so the rule is shown exactly: the mean over 50 frames
+// drawn back to back, the time of a rest (a tick that found nothing to do and
+// no frame wanted) left out, and the last rate kept through a rest.
+TEST_F(AppTest, FrameRateIsTheMeanOverFiftyFramesDrawnBackToBackRestsLeftOut) {
+    app.lastFpsClock = 0;
+    std::clock_t now = 0;
+    for (int i = 0; i < 49; ++i) app.countFrame(now += 20);
+    EXPECT_EQ(app.fps, 0) << "0 until the 50th frame";
+    app.countFrame(now += 20);
+    EXPECT_FLOAT_EQ(app.fps, 50) << "50 frames 20 ms apart";
 
-    // A measurement within one clock reading keeps the last rate.
-    float last = app.fps;
-    for (int i = 0; i < 49; ++i) app.updateFps();
-    app.lastFpsClock = elapsedMilliseconds() + 5000;
-    app.updateFps();
-    EXPECT_EQ(app.fps, last);
+    // 25 frames 10 ms apart, a rest of 5 s, 25 more: the rate while drawing.
+    for (int i = 0; i < 25; ++i) app.countFrame(now += 10);
+    app.rested = true;
+    now += 5000;
+    for (int i = 0; i < 25; ++i) app.countFrame(now += 10);
+    EXPECT_FLOAT_EQ(app.fps, 50) << "the frame after the rest is not counted yet";
+    app.countFrame(now += 10);
+    EXPECT_FLOAT_EQ(app.fps, 100) << "the rest counted for nothing";
+
+    // Lone frames after rests leave the rate as it was, however long the rests.
+    for (int i = 0; i < 120; ++i) {
+        app.rested = true;
+        app.countFrame(now += 2000);
+    }
+    EXPECT_FLOAT_EQ(app.fps, 100);
+    EXPECT_EQ(app.frameCount, 50u + 51u + 120u) << "every frame is counted as drawn";
+
+    // Fifty frames within one clock reading keep the last rate.
+    for (int i = 0; i < 50; ++i) app.countFrame(now);
+    EXPECT_FLOAT_EQ(app.fps, 100);
 }
 
 TEST_F(AppTest, ReshapeToHeightZeroKeepsTheLastAspect) {
@@ -241,28 +262,74 @@ TEST_F(PacingTest, TheWaitBetweenFramesEndsForTheTickAndForInput) {
         EXPECT_TRUE(within) << "waited " << ::testing::PrintToString(waits) << " ms, wanted " << c.atLeastMs
                             << " to " << c.atMostMs;
     }
-    // Once the period has passed the frame is due at once, and the next one a period later.
+    // Once the period has passed the frame is due at once, and the next one
+    // 1/60 s later: the display's rate, not some other period.
     pacer.tickDueMs = -1;
     pacer.nextFrame = PaceClock::now();
     PaceClock::time_point due = pacer.nextFrame;
     EXPECT_TRUE(pacer.frameDue());
-    EXPECT_EQ(pacer.nextFrame - due, pacer.period);
+    EXPECT_NEAR(std::chrono::duration<double>(pacer.nextFrame - due).count(), 1.0 / 60, 1e-6);
+}
+
+// Input that arrives during the wait ends it: the wait watches the X
+// connection, where a sleep would hold the event until the frame is due. The
+// event comes from another connection while the wait runs; a try counts when
+// the event was sent well before the frame was due (a busy machine may send it
+// late, or wake the wait late: then it tries again).
+TEST_F(PacingTest, InputArrivingDuringTheWaitEndsItAtOnce) {
+    FramePacer& pacer = app.pacer;
+    Window window = glXGetCurrentDrawable();
+    std::vector<double> lateBy;
+    bool shown = false;
+    for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+        drainEvents();
+        pacer.tickDueMs = -1;
+        PaceClock::time_point start = PaceClock::now();
+        pacer.nextFrame = start + std::chrono::milliseconds(60);
+        PaceClock::time_point sent{};
+        std::thread sender([&] {
+            Display* other = XOpenDisplay(nullptr);
+            if (!other) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.format = 32;
+            XSendEvent(other, window, False, NoEventMask, &event);
+            XFlush(other);
+            sent = PaceClock::now();
+            XCloseDisplay(other);
+        });
+        EXPECT_FALSE(pacer.frameDue());
+        PaceClock::time_point ended = PaceClock::now();
+        sender.join();
+        ASSERT_NE(sent, PaceClock::time_point{}) << "no second connection to the display";
+        if (sent > pacer.nextFrame - std::chrono::milliseconds(30)) continue;  // sent too late to tell
+        lateBy.push_back(std::chrono::duration<double, std::milli>(ended - sent).count());
+        shown = lateBy.back() < 15;
+    }
+    EXPECT_TRUE(shown) << "the wait ended " << ::testing::PrintToString(lateBy)
+                       << " ms after the event, not at once";
 }
 
 // The loop as GLUT runs it: events and timers, then the idle callback. The
 // frames come at no more than 60 a second (fewer on a loaded machine) and a
-// held arrow key moves the camera by the tick. (Whether a wait ends for a due
-// tick is shown above: in this loop the timer re-arms from when it runs, so it
-// settles just after the frames and a wait that ignored it would hardly show.)
+// held arrow key moves the camera by the tick: 1.5 units each, however many
+// frames are drawn. (Whether a wait ends for a due tick is shown above: in
+// this loop the timer re-arms from when it runs, so it settles just after the
+// frames and a wait that ignored it would hardly show.)
 TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick) {
     app.startPacing();
     if (app.pacer.displayPaces) GTEST_SKIP() << "this display paces the swaps itself (" << app.pacer.swapControl << ")";
     glutTimerFunc(app.timerIntervalMs, onTimer, 0);
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
-    app.controller->moveForward = 1;
+    onSpecial(ArrowRight, 0, 0);  // a level strafe: no bound of the camera stops it
 
+    // A timer expires once per pass of GLUT's loop, and it re-arms for 16 ms
+    // from when it ran: one tick at most per pass, each one seen here.
     int ticks = 0, idleFrames = 0;
-    float lastX = app.camera->x, lastZ = app.camera->z;
+    float startX = app.camera->x, startZ = app.camera->z;
+    float lastX = startX, lastZ = startZ;
     PaceClock::time_point start = PaceClock::now();
     while (millisecondsSince(start) < 1500) {
         glutMainLoopEvent();
@@ -272,16 +339,314 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick)
             lastZ = app.camera->z;
         }
         unsigned frames = app.frameCount;
-        onIdle();
+        if (app.drawing) onIdle();
         if (app.frameCount != frames) ++idleFrames;
     }
-    app.controller->moveForward = 0;
+    onSpecialUp(ArrowRight, 0, 0);
 
     // Frames of the idle callback only: an expose (other windows come and go
     // on the test display) has the display callback draw one at once.
     double framesPerSecond = idleFrames / (millisecondsSince(start) / 1000);
     EXPECT_LE(framesPerSecond, 61);
-    EXPECT_GE(ticks, 40) << "the held key moved the camera tick by tick";
+    EXPECT_GE(idleFrames, 5) << "the moving camera was drawn";
+    EXPECT_GE(ticks, 10) << "the held key moved the camera";
+    float travelled = std::hypot(app.camera->x - startX, app.camera->z - startZ);  // level: y stays
+    EXPECT_NEAR(travelled, 1.5f * ticks, 0.01f * ticks) << ticks << " ticks, " << idleFrames << " frames";
+}
+
+
+namespace {
+
+// What a frame shows, as numbers: the camera, the objects (place, size,
+// colours, motion), the overlay, the menus and the world's switches. A change
+// of any of them must be followed by a frame.
+std::vector<float> shownState(const WorldApp& app) {
+    const Scene& scene = *app.scene;
+    const Camera& camera = *app.camera;
+    std::vector<float> state{camera.x, camera.y, camera.z, camera.yaw, camera.pitch,
+                             static_cast<float>(scene.objects.size()), static_cast<float>(scene.openMenus.size()),
+                             static_cast<float>(scene.skyTextured), static_cast<float>(scene.groundLit),
+                             static_cast<float>(scene.groundTextured), static_cast<float>(scene.rects.size()),
+                             static_cast<float>(scene.collections.size()), app.fps};
+    for (const WorldObject* object : scene.objects) {
+        state.insert(state.end(), {object->x, object->y, object->z, object->scale, object->tintColor[0],
+                                   object->tintColor[1], object->tintColor[2]});
+    }
+    auto number = [](int value) { return static_cast<float>(value); };
+    for (const OverlayDisc& disc : scene.discs) state.insert(state.end(), {number(disc.x), number(disc.y), disc.radius});
+    for (const OverlayRect& rect : scene.rects)
+        state.insert(state.end(), {number(rect.x0), number(rect.y0), number(rect.x1), number(rect.y1)});
+    for (const std::string& line : scene.hudLines) state.push_back(static_cast<float>(std::hash<std::string>{}(line)));
+    return state;
+}
+
+// The real loop with the real timer and callbacks, as glutMainLoop runs it:
+// events and timers, then the idle callback while one is registered, or else
+// a sleep until the next event or timer (GLUT's own sleep, here a short poll).
+struct RestTest : PacingTest {
+    unsigned framesAtLastChange = 0;  // frames drawn when the shown state last changed
+    std::vector<float> lastState;
+    bool sawChange = false;
+    long eventMask = 0;
+
+    // Other tests share the display: their pointer moves and their windows
+    // coming and going would reach this window as input and exposes. The
+    // tests here give the input through the callbacks, as GLUT would.
+    void SetUp() override {
+        Display* display = glXGetCurrentDisplay();
+        Window window = glXGetCurrentDrawable();
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        eventMask = attributes.your_event_mask;
+        XSelectInput(display, window, StructureNotifyMask);
+        XSync(display, False);
+        PacingTest::SetUp();
+        app.loadingState = 0;
+        testing::internal::CaptureStdout();  // the empty run folder's load failures
+        app.renderFrame();
+        app.renderFrame();
+        testing::internal::GetCapturedStdout();
+        app.startPacing();
+        app.pacer.displayPaces = false;
+        glutTimerFunc(app.timerIntervalMs, onTimer, 0);
+        lastState = shownState(app);
+        ASSERT_TRUE(settle()) << "the start-up world never came to rest";
+    }
+
+    void TearDown() override {
+        PacingTest::TearDown();
+        XSelectInput(glXGetCurrentDisplay(), glXGetCurrentDrawable(), eventMask);
+    }
+
+    // A change made by input or a tick must be drawn by a later frame (GLUT
+    // draws an expose after the events and timers of its pass). Of what a
+    // frame changes itself, the places of gliding and dragged objects are
+    // drawn by it; the camera of a flight step, the object count of children
+    // it registers and the frame rate it measures only by the next one.
+    void step() {
+        unsigned framesBefore = app.frameCount;
+        glutMainLoopEvent();
+        noteChange(shownState(app), framesBefore);
+        if (app.drawing) {
+            std::vector<float> carried = carriedByTheFrame();
+            onIdle();
+            if (carriedByTheFrame() != carried) {
+                framesAtLastChange = app.frameCount;
+                sawChange = true;
+            }
+            lastState = shownState(app);
+        } else {
+            pollfd connection{ConnectionNumber(glXGetCurrentDisplay()), POLLIN, 0};
+            poll(&connection, 1, 1);
+        }
+    }
+
+    void noteChange(const std::vector<float>& state, unsigned frames) {
+        if (state == lastState) return;
+        framesAtLastChange = frames;
+        sawChange = true;
+        lastState = state;
+    }
+
+    std::vector<float> carriedByTheFrame() const {
+        const Camera& camera = *app.camera;
+        return {camera.x, camera.y, camera.z, camera.yaw, camera.pitch, app.fps,
+                static_cast<float>(app.scene->objects.size())};
+    }
+
+    // Counted in what happens, not in time, so that a busy machine only takes longer.
+    void loopUntil(const std::function<bool()>& done) {
+        PaceClock::time_point start = PaceClock::now();
+        while (!done() && millisecondsSince(start) < 10000) step();
+        EXPECT_TRUE(done()) << "not within 10 s";
+    }
+
+    void loopFor(double ms) {
+        PaceClock::time_point start = PaceClock::now();
+        while (millisecondsSince(start) < ms) step();
+    }
+
+    // Where the frame draws the object's centre, in GLUT's window pixels (y down).
+    bool onScreen(const WorldObject& object, int& x, int& y) {
+        app.setProjection();
+        glPushMatrix();
+        app.camera->applyView();
+        GLdouble modelView[16], projection[16], wx, wy, wz;
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glPopMatrix();
+        gluProject(object.x, object.y, object.z, modelView, projection, viewport, &wx, &wy, &wz);
+        x = static_cast<int>(wx);
+        y = viewport[3] - static_cast<int>(wy);
+
+        return wz < 1 && x > 0 && y > 0 && x < viewport[2] && y < viewport[3];
+    }
+
+    // Runs the loop until it has rested for 300 ms: no frame, no idle
+    // callback. False when it never rests (10 s).
+    bool settle() {
+        PaceClock::time_point start = PaceClock::now(), quietSince = start;
+        unsigned frames = app.frameCount;
+        while (millisecondsSince(start) < 10000) {
+            step();
+            if (app.drawing || app.frameCount != frames) {
+                quietSince = PaceClock::now();
+                frames = app.frameCount;
+            } else if (millisecondsSince(quietSince) >= 300) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// At rest the loop draws nothing and has no idle callback: it sleeps until
+// an event or the tick, and the ticks that find nothing to do ask for nothing.
+// Counted in frames, so a busy machine changes nothing.
+TEST_F(RestTest, AtRestNoFrameIsDrawnAndTheLoopSleeps) {
+    unsigned frames = app.frameCount;
+    float fps = app.fps;
+    loopFor(1500);
+    EXPECT_EQ(app.frameCount, frames) << "frames drawn at rest";
+    EXPECT_FALSE(app.drawing) << "an idle callback at rest";
+    EXPECT_TRUE(app.rested) << "the ticks saw the rest";
+    EXPECT_EQ(app.fps, fps) << "the frame rate shown stays";
+}
+
+// Every kind of change is drawn, and the last change of what is shown is
+// followed by a frame before the loop rests again: a frame at once for
+// input, frames while a key is held, a flight flies or children glide, a
+// frame after a pick is served and after the tick applies it, after a menu
+// opens and after it closes, after children are registered, and at once on
+// an expose or a reshape.
+TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
+    InteractionController& controller = *app.controller;
+    const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    auto chooseCollectionItem = [&](int id) {
+        controller.menuCollection = controller.collections.back();
+        controller.collectionMenuOpen = true;
+        controller.menuHitId = id;
+        controller.menuClickPending = true;
+    };
+    struct ChangeCase {
+        const char* what;
+        std::function<void()> change;
+        unsigned atLeastFrames;
+    };
+    const ChangeCase cases[] = {
+        {"the pointer moves (the disc follows)", [&] { onPassiveMotion(200, 300); }, 1},
+        {"a key press", [&] { onKeyboard('y', 0, 0); onKeyboardUp('y', 0, 0); }, 1},
+        {"a rubber band", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMotion(60, 60); }, 1},
+        {"a click on a document: the pick's frame, then the tint's",
+         [&] {
+             onMouse(LeftButton, ButtonUp, 60, 60);  // ends the band
+             ASSERT_TRUE(settle());
+             int x = 0, y = 0;
+             bool found = false;
+             for (const WorldObject* object : app.scene->objects)
+                 if (object->kind == ObjectKind::Document && (found = onScreen(*object, x, y))) break;
+             ASSERT_TRUE(found) << "no document in view";
+             onMouse(LeftButton, ButtonDown, x, y);
+             onMouse(LeftButton, ButtonUp, x, y);
+         },
+         2},
+        {"a held bracket key scales the selection",
+         [&] {
+             ASSERT_EQ(controller.selected.size(), 1u) << "the click selected its document";
+             float scale = controller.selected.front()->scale;
+             onKeyboard(']', 0, 0);
+             loopUntil([&] { return controller.selected.front()->scale >= scale + 1.5f; });  // three ticks
+             onKeyboardUp(']', 0, 0);
+         },
+         2},
+        {"a drag of the selection",
+         [&] {
+             controller.dragActive = true;  // what a Ctrl press records
+             unsigned frames = app.frameCount;
+             onMotion(width / 2 + 40, height / 2);
+             loopUntil([&] { return app.frameCount >= frames + 2; });
+             onMotion(width / 2 + 80, height / 2 + 20);
+             loopUntil([&] { return app.frameCount >= frames + 4; });
+             controller.dragActive = false;
+         },
+         3},
+        {"a held arrow key",
+         [&] {
+             float x = app.camera->x, z = app.camera->z;
+             onSpecial(ArrowLeft, 0, 0);
+             loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 4.4f; });  // three ticks
+             onSpecialUp(ArrowLeft, 0, 0);
+         },
+         2},
+        {"a flight back to a bookmark",
+         [&] {
+             app.scene->storeBookmark(3);
+             float x = app.camera->x, z = app.camera->z;
+             onSpecial(ArrowDown, 0, 0);
+             loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 15; });
+             onSpecialUp(ArrowDown, 0, 0);
+             onKeyboard('3', 0, 0);
+         },
+         10},
+        {"a right click opens the general menu",
+         [&] {
+             onMouse(RightButton, ButtonDown, width / 2, 30);
+             onMouse(RightButton, ButtonUp, width / 2, 30);
+         },
+         2},
+        {"a left click closes it", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMouse(LeftButton, ButtonUp, 5, 5); },
+         2},
+        {"'n' makes a collection", [&] { onKeyboard('n', 0, 0); }, 1},
+        // What a left press on an item of the collection menu records: nothing
+        // asks for a frame but the tick that runs the command.
+        {"\"Add 20 Children\": registered by a frame, drawn whole by the next",
+         [&] { chooseCollectionItem(150); }, 2},
+        {"\"Sort in Spiral\": the children glide", [&] { chooseCollectionItem(300); }, 10},
+        // (GLUT calls the display callback for an expose only while the window shows: other
+        // tests' windows may cover it here.)
+        {"an expose", [&] { onDisplay(); }, 1},
+        {"a reshape", [&] { onReshape(width, height); }, 1},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned before = app.frameCount;
+        sawChange = false;
+        c.change();
+        ASSERT_TRUE(settle()) << "never came to rest";
+        EXPECT_GE(app.frameCount - before, c.atLeastFrames);
+        if (sawChange) {
+            EXPECT_GT(app.frameCount, framesAtLastChange) << "the last change was never drawn";
+        }
+
+    }
+    EXPECT_EQ(app.scene->objects.size(), 101u + 1u + 20u) << "the collection and its children were made";
+    EXPECT_FALSE(app.scene->flightActive);
+}
+
+// Children registered by the frame are drawn whole (shadow and lit object
+// pass) only by the next one, so that frame follows even without a glide.
+TEST_F(RestTest, ChildrenRegisteredInAFrameAreDrawnByTheNext) {
+    WorldObject* parent = new WorldObject();
+    parent->initDocument(0, 20, 0, app.camera, 0, false);
+    WorldObject* child = new WorldObject();
+    child->initDocument(5, 20, 0, app.camera, 0, false);
+    Collection* collection = new Collection(parent);
+    app.scene->registerCollection(collection);
+    collection->children.push_back(child);  // not laid out: it does not glide
+    collection->members.insert(child);
+    collection->pendingRegistration = true;
+    app.fpsFrames = 0;  // no new frame-rate reading to show in these two frames
+    app.renderFrame();
+    EXPECT_FALSE(collection->pendingRegistration);
+    EXPECT_TRUE(app.frameWanted) << "the frame that registers asks for the one that draws them whole";
+    app.renderFrame();
+    EXPECT_FALSE(app.frameWanted) << "nothing moves after that";
+    app.scene->removeCollection(collection);
+    delete collection;
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace e2e;
 
@@ -94,8 +96,16 @@ TEST_F(Collections, NFromADownwardViewStandsOverTheCentresPointAndFromAnUpwardOn
         input.moveTo(kParkX, kParkY);
         input.press(RightButton);
         ASSERT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }));
+        Image level = capture();
         input.moveTo(kCentreX, kCentreY + c.lookDown);
-        ASSERT_TRUE(waitFor([&] { return pointerAt(kCentreX, kCentreY); }));
+        // The pointer back at the centre is not enough: a return the program asked for before the
+        // move can come after it, and releasing the button then drops the look before a tick
+        // applied it. The view turned (seen away from the pointer's disc) shows that one did.
+        const int discTop = std::min(kCentreY, kCentreY + c.lookDown) - 140;
+        const Rect disc{kCentreX - 140, discTop, 280, 280 + std::abs(c.lookDown)};
+        ASSERT_TRUE(waitUntilShown([&](const Image& screen) {
+            return pointerAt(kCentreX, kCentreY) && changes(level, screen, viewAboveTheText(screen), disc).count > 500;
+        })) << "the look did not turn the view";
         input.release(RightButton);
         pose.pitch = c.pitch;
         // Two captures in a row alike: the look has been drawn.

@@ -3,6 +3,7 @@
 #include "test_files.h"
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,19 @@ void ProgramRun::stop() {
         fs::remove_all(tempRoot, ignored);
     }
     tempRoot.clear();
+}
+
+// Each thread's run time in nanoseconds is the first field of its schedstat.
+double ProgramRun::processorSeconds() const {
+    double seconds = 0;
+    std::error_code error;
+    std::string tasks = "/proc/" + std::to_string(process.pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        std::uint64_t nanoseconds = 0;
+        if (schedstat >> nanoseconds) seconds += nanoseconds * 1e-9;
+    }
+    return seconds;
 }
 
 }  // namespace e2e

@@ -44,6 +44,8 @@ struct ProgramRun {
     ExitReport waitForExit(std::chrono::milliseconds timeout);
     // Ends it now (if still running) and reports; for failure logs.
     ExitReport kill();
+    // Processor time its threads have used so far (every thread, the GL driver's included), in seconds.
+    double processorSeconds() const;
     std::string outputSoFar() const;  // standard output written up to now
     std::string errorsSoFar() const;
     bool leftNoProcess() const;       // its whole process group has gone

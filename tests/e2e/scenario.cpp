@@ -145,6 +145,18 @@ bool OrrelanWorldTest::waitForRegionChange(const Image& reference, Rect region, 
                          latest);
 }
 
+bool OrrelanWorldTest::fpsChangesWhileMoving(const Image& reference, std::chrono::milliseconds timeout) {
+    input.pressKey(XK_Right);
+    bool changed = waitForScreen(
+        [&](const Image& now) {
+            return countTextDifferences(reference, now, fpsLabel()) == 0 &&
+                   countTextDifferences(reference, now, fpsNumber()) > 0;
+        },
+        timeout);
+    input.releaseKey(XK_Right);
+    return changed;
+}
+
 std::string OrrelanWorldTest::saveScreenshot(const std::string& label) {
     std::string path = failureFolder() + "/" + label + ".png";
     std::string error;

@@ -90,6 +90,11 @@ struct OrrelanWorldTest : ::testing::Test {
     // the last capture.
     bool waitForScene(Image* shown = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(150));
 
+    // Frames are drawn only while something changes: holds an arrow key (a level strafe, so the
+    // camera moves every tick and frames come back to back) until the FPS number differs from
+    // `reference`'s under the same "FPS: " label, then lets go. False when it never changes.
+    bool fpsChangesWhileMoving(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(150));
+
     // The overlay's text, drawn from GL (20,50) and (20,20) in an 18-pt font, as screen rectangles.
     Rect fpsLabel() const { return rectFromBottomLeft(18, 42, 44, 30, screenHeight()); }    // "FPS: "
     Rect fpsNumber() const { return rectFromBottomLeft(64, 42, 172, 30, screenHeight()); }  // "123.762"

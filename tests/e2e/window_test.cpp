@@ -62,19 +62,29 @@ INSTANTIATE_TEST_SUITE_P(Screens, TheWindow, ::testing::ValuesIn(windowCases()),
 
 struct TheProgram : OrrelanWorldTest, ::testing::WithParamInterface<RunFolder> {};
 
-TEST_P(TheProgram, KeepsDrawingSoTheFpsLineChanges) {
+// While the world moves frames come back to back: the FPS number, 0 for the first 50, then changes.
+// At rest nothing is drawn: the screen stays as it is and the program takes next to no processor
+// time (drawing, it takes more than a core: 14 ms a frame at 1024x768, 60 a second).
+TEST_P(TheProgram, DrawsWhileTheWorldMovesAndRestsWhenItStops) {
     ASSERT_TRUE(launchFullScreen(GetParam()));
     Image first;
     ASSERT_TRUE(waitForScene(&first)) << "the world never replaced the loading screen";
-    // The number is 0 for the first 50 frames, then the mean of the last 50: it must change, under
-    // the same "FPS: " label (so a half-drawn or covered screen does not count).
-    EXPECT_TRUE(waitForScreen(
-        [&](const Image& now) {
-            return countTextDifferences(first, now, fpsLabel()) == 0 &&
-                   countTextDifferences(first, now, fpsNumber()) > 0;
-        },
-        std::chrono::seconds(150)))
-        << "the FPS number " << fpsNumber().describe() << " never changed";
+    EXPECT_TRUE(fpsChangesWhileMoving(first)) << "the FPS number " << fpsNumber().describe() << " never changed";
+
+    // The frames after the key's release drawn (a busy machine may hold them up): the screen still.
+    Image still = capture();
+    ASSERT_TRUE(waitFor([&] {
+        pause(std::chrono::milliseconds(300));
+        Image now = capture();
+        bool same = countDifferences(still, now, still.bounds(), 0) == 0;
+        still = std::move(now);
+        return same;
+    })) << "the screen never came to rest";
+    double before = program.processorSeconds();
+    pause(std::chrono::seconds(3));
+    double used = program.processorSeconds() - before;
+    EXPECT_LT(used, 0.15) << "seconds of processor time in 3 s at rest";
+    EXPECT_EQ(countDifferences(still, capture(), still.bounds(), 0), 0) << "the screen changed at rest";
 }
 
 TEST_P(TheProgram, EscapeEndsItWithStatusZeroAndNoProcessLeft) {

@@ -93,8 +93,7 @@ TEST_F(BadStart, TruncatedDocumentImageAndMissingModelAreReportedAndTheWorldRuns
     EXPECT_EQ(countPixels(shown, hull, [](Rgb c) { return isDark(c, 80); }), 0) << "a ship at " << hull.describe();
 
     // Frames go on and it still ends cleanly.
-    EXPECT_TRUE(waitForScreen([&](const Image& now) { return countTextDifferences(shown, now, fpsNumber()) > 0; },
-                              std::chrono::seconds(150)));
+    EXPECT_TRUE(fpsChangesWhileMoving(shown));
     input.tapKey(XK_Escape);
     ExitReport exit = waitForExit(kLongWait);
     EXPECT_TRUE(exit.exitedWith(0)) << exit.describe();

@@ -387,9 +387,11 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
     double inputSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     note("script done");
 
-    // Close whatever menu is open (no "Exit" can be near a corner), then frames must still come.
+    // Close whatever menu is open (no "Exit" can be near a corner), then frames must still come
+    // while the world moves (a held arrow key: frames back to back).
     click(screenWidth() - 3, 3, LeftButton);
     Image first = grabScreen(x.display);
+    input.pressKey(XK_Right);
     EXPECT_TRUE(watchScreen(
         *this,
         [&](const Image& now) {
@@ -398,6 +400,7 @@ TEST_F(Soak, RandomInputLeavesItRunningDrawingAndClean) {
         },
         std::chrono::seconds(150)))
         << "frames stopped: the FPS line " << fpsNumber().describe() << " no longer changes (seed " << seed << ")";
+    input.releaseKey(XK_Right);
 
     long residentAfter = residentKiB(program.process.pid);
     tapKey(XK_Escape);

@@ -207,3 +207,40 @@ TEST_F(FrameDrawingTest, APickLeavesPointerUpdatesToTheFrame) {
 }
 
 }  // namespace
+
+// The untextured sky is painted by the frame's clear instead of its six
+// faces: every byte of the screen as the faces drew it over a black clear,
+// from poses that look along, between and straight at the faces' edges.
+TEST_F(FrameDrawingTest, TheFlatSkyPaintedByTheClearShowsTheBytesOfItsSixFaces) {
+    scene.groundTexture = stripes(3);
+    buildWorld();
+    const Pose poses[] = {
+        {"start", 0, 20, 40, -70, 0},     {"straight down", 0, 30, 0, 10, -89.7f}, {"straight up", 5, 2, 5, 100, 89.7f},
+        {"into a corner", 10, 12, -10, 45, 35}, {"along an edge", -150, 40, 20, 0, 0},  {"low, at the ground", 0, 1, 0, 135, -2},
+    };
+    for (const Pose& pose : poses) {
+        placeCamera(camera, pose.x, pose.y, pose.z, pose.yaw, pose.pitch);
+        scene.groundOffsetX = std::trunc(pose.x / scene.groundStep) * scene.groundStep;
+        scene.groundOffsetZ = std::trunc(pose.z / scene.groundStep) * scene.groundStep;
+        renderFrame();  // over a black clear: the six faces
+        std::vector<unsigned char> faces = screen();
+
+        clearTo(0.2f, 0.5f, 0.1f);  // anything the clear below must paint over
+        scene.clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_TRUE(scene.skyCleared) << pose.what;
+        applyFrameView();
+        glPolygonMode(GL_BACK, GL_LINE);
+        scene.render();
+        glPolygonMode(GL_BACK, GL_FILL);
+        EXPECT_FALSE(scene.skyCleared) << pose.what << ": the next sky box draws its faces unless cleared again";
+        std::vector<unsigned char> cleared = screen();
+        size_t differing = 0;
+        for (size_t i = 0; i < cleared.size(); ++i) differing += cleared[i] != faces[i];
+        EXPECT_EQ(differing, 0u) << pose.what;
+    }
+    // With its images the sky is drawn face by face over black.
+    scene.skyTextured = true;
+    scene.clearBehindSky(GL_DEPTH_BUFFER_BIT);
+    EXPECT_FALSE(scene.skyCleared);
+    EXPECT_TRUE(pixelNear(readPixel(5, 5), 0, 0, 0, 0));
+}

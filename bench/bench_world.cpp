@@ -11,6 +11,7 @@
 
 #include "assets/loading_pass.h"
 #include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 #include "input/interaction_controller.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
@@ -139,7 +140,7 @@ WorldObject* newDocumentWithTexture(Camera* camera, GLuint texture, bool ownsTex
 }
 
 WorldObject* newOwnDocument(Camera* camera, const char* image) {
-    return newDocumentWithTexture(camera, loadTextureFile(image), true);
+    return newDocumentWithTexture(camera, acquireSharedTexture(image), true);
 }
 
 bool DecodedImage::load(const char* path) {

@@ -57,8 +57,8 @@ void startUpPose(Camera& camera);
 // pixels as any other wherever it lands.
 void placeInView(WorldObject& document, const Camera& camera, unsigned index, float distance);
 
-// A document as the controller makes one: its own texture from the image
-// file, colours as the loading pass sets them.
+// A document as the controller makes one: a share of the image file's
+// texture, colours as the loading pass sets them.
 WorldObject* newOwnDocument(Camera* camera, const char* image);
 // A document with a texture uploaded from an image already decoded: the same
 // texture as newOwnDocument gives, without decoding the file again.

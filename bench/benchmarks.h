@@ -17,9 +17,11 @@ void benchStartUp(const Options& options);
 void benchFrames(const Options& options);
 void benchMemory(const Options& options);
 void benchPicking(const Options& options);
+void benchSelection(const Options& options);
+void benchCache(const Options& options);
+void benchPrograms(const Options& options);  // only when asked by name
 void benchPacing(const Options& options);
 void benchSkyClear(const Options& options);  // at the display's size
 void benchScale(const Options& options);
-void benchScaleParts(const Options& options);  // only when asked by name
 
 }  // namespace bench

@@ -32,8 +32,8 @@ double elapsedSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Documents with their own textures: through the real loader, or uploaded
-// from one decoded copy of the same image (the same texture, decoded once).
+// Documents as the controller makes them (a share of the file's texture),
+// or with their own textures uploaded from one decoded copy of the image.
 void addDocuments(BenchWorld& world, int count, const DecodedImage* decoded) {
     for (int i = 0; i < count; ++i) {
         WorldObject* document = decoded ? newDocumentWithTexture(&world.camera, decoded->upload(), true)
@@ -142,10 +142,8 @@ void benchFrames(const Options& options) {
     startUp.loadStartUpWorld();
     BenchWorld thousand;
     addDocuments(thousand, 1000, nullptr);
-    DecodedImage page;
-    page.load(kDocumentImage);
     BenchWorld threeThousand;
-    addDocuments(threeThousand, 3000, &page);
+    addDocuments(threeThousand, 3000, nullptr);
     BenchWorld grouped;
     Collection* collection = addCollection(grouped, 1000);
     // Registration of a collection's children: 1,000 and 3,000 children.
@@ -156,8 +154,8 @@ void benchFrames(const Options& options) {
     (void)collection;
     char note[200];
     std::snprintf(note, sizeof note,
-                  "set-up %.1f s; documents %g units from the eye, spread over the view; the 1,000 through the "
-                  "loader, the 3,000 with own textures uploaded from one decode",
+                  "set-up %.1f s; documents %g units from the eye, spread over the view, made as the controller "
+                  "makes them (a share of the file's texture)",
                   elapsedSince(setUpStart), kDocumentDistance);
     printNote(note);
 

@@ -22,12 +22,7 @@ void drawObject(WorldObject& object) {
     if (object.dragPending) object.applyDrag();
     if (object.animating) object.stepTowardTarget();
 
-    glPushMatrix();
-    glTranslatef(object.x, object.y, object.z);
-    glScalef(object.scale, object.scale, object.scale);
-    glRotatef(object.facesCamera ? object.facingAngle() : object.rotY, 0, 1, 0);
-    glColor3f((object.baseColor[0] + object.tintColor[0]) / 2, (object.baseColor[1] + object.tintColor[1]) / 2,
-              (object.baseColor[2] + object.tintColor[2]) / 2);
+    object.placeAndColour();  // the same matrix and colour calls as then
     if (object.kind == ObjectKind::Model) {
         glLineWidth(4);
         glCallList(object.modelList);
@@ -158,6 +153,10 @@ void renderScene(Scene& scene, bool landedGround) {
 }
 
 void renderFrame(WorldApp& app) {
+    renderFrameWith(app, [](Scene& scene) { renderScene(scene, true); });
+}
+
+void renderFrameWith(WorldApp& app, const std::function<void(Scene&)>& drawScene) {
     FrameSizeReading windowSize;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -165,7 +164,7 @@ void renderFrame(WorldApp& app) {
     app.camera->applyView();
     app.lights->sendPositions();
     glPolygonMode(GL_BACK, GL_LINE);
-    renderScene(*app.scene, true);
+    drawScene(*app.scene);
     glPolygonMode(GL_BACK, GL_FILL);
     glPopMatrix();
     if (app.loadingState >= 0) app.loadingState += 1;

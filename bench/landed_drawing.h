@@ -7,6 +7,8 @@
 // the frame's pixels with. Not used by the program.
 #pragma once
 
+#include <functional>
+
 struct Collection;
 struct Scene;
 struct WorldApp;
@@ -26,5 +28,7 @@ void drawGround(Scene& scene);  // each tile in its own translated matrix
 void renderScene(Scene& scene, bool landedGround);
 // WorldApp::renderFrame with renderScene in place of Scene::render.
 void renderFrame(WorldApp& app);
+// The same frame around another drawing of the scene.
+void renderFrameWith(WorldApp& app, const std::function<void(Scene&)>& drawScene);
 
 }  // namespace landed

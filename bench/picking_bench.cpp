@@ -5,14 +5,17 @@
 #include <GL/glut.h>
 
 #include <chrono>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/loading_pass.h"
+#include "assets/texture_registry.h"
 #include "bench_world.h"
 #include "benchmarks.h"
 #include "input/interaction_controller.h"
 #include "paired.h"
 #include "scene/scene.h"
+#include "scene/world_context.h"
 #include "scene/world_object.h"
 
 namespace bench {
@@ -67,20 +70,38 @@ Sampler frames(BenchWorld& world) {
     };
 }
 
+// The selection step as it was: the duplicate check in a node-based hash set.
+void applySelectionAsBefore(InteractionController& controller) {
+    if (!controller.selectionPending) return;
+    for (WorldObject* object : controller.selected) object->restoreTint();
+    controller.selected.clear();
+    Scene* scene = controller.context->scene;
+    std::unordered_set<WorldObject*> seen;
+    for (WorldObject* result = scene->popPickResult(); result; result = scene->popPickResult()) {
+        if (!seen.insert(result).second) continue;
+        result->setTint(1, 0, 0);
+        controller.selected.push_back(result);
+    }
+    controller.selectionPending = false;
+}
+
 // The tick's selection step with `count` pick results waiting, each object
 // picked twice (the duplicate check has work to do); seconds per object.
-Sampler selections(BenchWorld& world, int count) {
-    return [&world, count] {
+Sampler selections(BenchWorld& world, int count, bool before = false) {
+    return [&world, count, before] {
         Scene& scene = *world.scene;
         InteractionController& controller = *world.controller;
-        const int runs = 20;
+        const int runs = 10;
         double total = 0;
         for (int run = 0; run < runs; ++run) {
             for (int pass = 0; pass < 2; ++pass)
                 for (int i = 0; i < count; ++i) scene.pickResults.push_back(scene.objects[i]);
             controller.selectionPending = true;
             auto start = std::chrono::steady_clock::now();
-            controller.applySelection();
+            if (before)
+                applySelectionAsBefore(controller);
+            else
+                controller.applySelection();
             total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         return total / runs / count;
@@ -104,9 +125,28 @@ void benchPicking(const Options& options) {
     printPaired(pairOf("full-screen rectangle pick", "one frame of the same world", samples[2], samples[0]),
                 kMilliseconds);
 
-    Paired selection = measurePaired("applySelection per object, 3,000 picked twice", "the same, 1,000 picked twice",
-                                     options.repetitions, selections(world, 3000), selections(world, 1000));
-    printPaired(selection, kMicroseconds);
+}
+
+// The tick's selection step alone, per object, 1,000 to 10,000 documents
+// each picked twice; documents without textures (a selection never reads them).
+void benchSelection(const Options& options) {
+    printHeading("applySelection per object, 1,000 to 10,000 documents each picked twice");
+    InFolder runFolder(options.worldFolder);
+    BenchWorld world;
+    for (int i = 0; i < 10000; ++i) {
+        WorldObject* document = newDocumentWithTexture(&world.camera, acquireSharedTexture(kDocumentImage), true);
+        placeInView(*document, world.camera, static_cast<unsigned>(i), 80);
+        world.scene->addObject(document);
+    }
+    auto s = measureInterleaved(options.repetitions,
+                                {selections(world, 1000), selections(world, 3000), selections(world, 10000),
+                                 selections(world, 1000, true), selections(world, 3000, true),
+                                 selections(world, 10000, true)});
+    printPaired(pairOf("per object, 3,000", "per object, 1,000", s[1], s[0]), kMicroseconds, 1.3);
+    printPaired(pairOf("per object, 10,000", "per object, 1,000", s[2], s[0]), kMicroseconds, 1.3);
+    printPaired(pairOf("before: per object, 3,000", "before: per object, 1,000", s[4], s[3]), kMicroseconds);
+    printPaired(pairOf("before: per object, 10,000", "before: per object, 1,000", s[5], s[3]), kMicroseconds);
+    printPaired(pairOf("per object, 10,000", "before: per object, 10,000", s[2], s[5]), kMicroseconds);
 }
 
 }  // namespace bench

@@ -1,23 +1,22 @@
-// Start-up: the loading pass with each file decoded once against the pass as
-// it was (every image decoded and built again), and against its floors; the
-// same with a 3840x2400 photograph as the document image; and "Add 20
-// Children" with that photograph.
+// Start-up: the loading pass with documents sharing their file's texture
+// against the pass decoding every image (each document its own copy), and
+// against its floors. Photographs as the document image: the "programs" group.
 #include <GL/glu.h>
 #include <IL/il.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "assets/loading_pass.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 #include "bench_world.h"
 #include "benchmarks.h"
-#include "input/interaction_controller.h"
+#include "camera/camera.h"
 #include "paired.h"
 #include "photo_image.h"
-#include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 
@@ -25,8 +24,6 @@ namespace bench {
 
 namespace {
 
-const int kPhotoWidth = 3840, kPhotoHeight = 2400;
-const int kAddTwentyItem = 150;  // the collection menu's "Add 20 Children"
 
 const char* const kSkyImages[] = {"images/posX.jpg", "images/posY.jpg", "images/posZ.jpg", "images/negX.jpg",
                                   "images/negY.jpg", "images/negZ.jpg", "images/ground.jpg"};
@@ -39,13 +36,13 @@ std::vector<const char*> passImages() {
 }
 
 // The whole pass as a fresh program runs it: nothing kept from before.
-double samplePassWith(TextureLoad load) {
+double samplePassWith(TextureLoad sky, TextureLoad documents) {
     theTextureCache().clear();
     Camera camera;
     Scene* scene = new Scene(&camera);
     double seconds = secondsFor([&] {
-        loadSkyTextures(*scene, load);
-        runLoadingPass(*scene, load);
+        loadSkyTextures(*scene, sky);
+        runLoadingPass(*scene, documents);
         glFinish();
     });
     GLuint names[] = {scene->skyPosX, scene->skyNegX, scene->skyPosY, scene->skyNegY,
@@ -56,8 +53,8 @@ double samplePassWith(TextureLoad load) {
     return seconds;
 }
 
-double samplePass() { return samplePassWith(loadTextureFile); }
-double sampleOldPass() { return samplePassWith(decodeTextureFile); }
+double samplePass() { return samplePassWith(loadTextureFile, acquireSharedTexture); }
+double sampleOldPass() { return samplePassWith(loadTextureFile, loadTextureFile); }
 
 GLuint decodeAndBuild(const char* path) {
     ILuint image;
@@ -101,23 +98,14 @@ double sampleDecode() {
     });
 }
 
-// The document image's chain as the loader keeps it, made untimed.
-MipmapChain documentChain() {
-    GLuint probe = decodeAndBuild(kDocumentImage);
-    MipmapChain chain = MipmapChain::readFrom(probe, 3, GL_RGB);
-    glDeleteTextures(1, &probe);
-    return chain;
-}
-
-// The floor of the pass with each file decoded once: the seven sky and
-// ground images and the document image each decoded and built once, the
-// model read once, and 99 more uploads of the document's chain.
-double sampleOnceFloor(const MipmapChain& chain) {
+// The floor of the pass with documents sharing their file's texture: the
+// seven sky and ground images and the document image each decoded and built
+// once, the model read once.
+double sampleShareFloor() {
     std::vector<GLuint> textures;
     double seconds = secondsFor([&] {
         for (const char* path : kSkyImages) textures.push_back(decodeAndBuild(path));
         textures.push_back(decodeAndBuild(kDocumentImage));
-        for (int i = 1; i < 100; ++i) textures.push_back(chain.upload());
         WorldObject model;
         model.readModelFile();
         glFinish();
@@ -135,21 +123,14 @@ void runFolderFigures(const Options& options) {
     sampleFloor();
     pumpEvents();
 
-    Paired pass = measurePaired("loading pass, each file decoded once", "the pass decoding every image (before)",
+    Paired pass = measurePaired("loading pass, one texture per file", "the pass decoding every image",
                                 options.repetitions, samplePass, sampleOldPass);
-    printPaired(pass, kMilliseconds, 0.8);
+    printPaired(pass, kMilliseconds);
     pumpEvents();
 
-    Paired oldFloor = measurePaired("loading pass, each file decoded once", "floor before: 107 decodes + builds + model",
-                                    options.repetitions, samplePass, sampleFloor);
-    printPaired(oldFloor, kMilliseconds, 1.15);
-    pumpEvents();
-
-    MipmapChain chain = documentChain();
-    Paired onceFloor =
-        measurePaired("loading pass, each file decoded once", "floor: 8 decodes + builds, 99 uploads, model",
-                      options.repetitions, samplePass, [&] { return sampleOnceFloor(chain); });
-    printPaired(onceFloor, kMilliseconds);
+    Paired shareFloor = measurePaired("loading pass, one texture per file", "floor: 8 decodes + builds, model",
+                                      options.repetitions, samplePass, sampleShareFloor);
+    printPaired(shareFloor, kMilliseconds);
     pumpEvents();
 
     Paired floor = measurePaired("floor before: decode + mipmap upload + model read", "raw JPEG decode (ilLoadImage)",
@@ -157,89 +138,73 @@ void runFolderFigures(const Options& options) {
     printPaired(floor, kMilliseconds);
 }
 
-// The photograph's part: "Add 20 Children" on a collection, as the menu
-// command runs it, each child's texture from the kept chain.
-double sampleAddTwenty(BenchWorld& world, Collection* collection) {
-    InteractionController& controller = *world.controller;
-    double seconds = secondsFor([&] {
-        controller.menuCollection = collection;
-        controller.collectionMenuOpen = true;
-        controller.menuHitId = kAddTwentyItem;
-        controller.menuClickPending = true;
-        controller.handleMenuClick();
-        glFinish();
-    });
-    // Not yet registered with the scene (no frame drawn): ours to free.
-    for (WorldObject* child : collection->children) delete child;
-    collection->children.clear();
-    return seconds;
-}
+}  // namespace
 
-double sampleChainUploads(const MipmapChain& chain, int count) {
-    std::vector<GLuint> textures;
-    double seconds = secondsFor([&] {
-        for (int i = 0; i < count; ++i) textures.push_back(chain.upload());
-        glFinish();
-    });
-    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-    return seconds;
-}
+void benchStartUp(const Options& options) { runFolderFigures(options); }
 
-void photoFigures(const Options& options) {
-    char heading[160];
-    std::snprintf(heading, sizeof heading, "Start-up with a %dx%d photograph as images/doc2.jpg", kPhotoWidth,
-                  kPhotoHeight);
-    printHeading(heading);
-    PhotoRunFolder photo(options.worldFolder, kPhotoWidth, kPhotoHeight);
-    InFolder inPhotoFolder(photo.path);
-    int repetitions = std::min(options.repetitions, 5);  // each pass holds 100 textures of 2048x2048
-    MipmapChain chain = documentChain();
-    {
-        char note[200];
-        std::snprintf(note, sizeof note, "the photograph's chain: %d levels from %dx%d, %.1f MiB",
-                      static_cast<int>(chain.levels.size()), chain.levels[0].width, chain.levels[0].height,
-                      chain.bytes() / 1048576.0);
-        printNote(note);
-    }
-    samplePass();
-    pumpEvents();
-    Paired pass = measurePaired("loading pass, photograph", "floor: 8 decodes + builds, 99 uploads, model",
-                                repetitions, samplePass, [&] { return sampleOnceFloor(chain); });
-    printPaired(pass, kMilliseconds, 1.3);
-    pumpEvents();
+}  // namespace bench
 
-    BenchWorld world;
-    world.controller->createCollectionAtScreenCentre();  // its parent's load keeps the chain
-    Collection* collection = world.controller->collections.back();
-    sampleAddTwenty(world, collection);
-    Paired addTwenty = measurePaired("\"Add 20 Children\", photograph", "floor: 20 uploads of the chain",
-                                     options.repetitions, [&] { return sampleAddTwenty(world, collection); },
-                                     [&] { return sampleChainUploads(chain, 20); });
-    printPaired(addTwenty, kMilliseconds, 1.3);
-    pumpEvents();
+namespace bench {
 
-    // Before: once each, they take most of a minute.
-    double oldTwenty = secondsFor([&] {
-        std::vector<GLuint> textures;
-        for (int i = 0; i < 20; ++i) textures.push_back(decodeTextureFile(kDocumentImage));
-        glFinish();
-        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-    });
-    double newTwenty = spreadOf(addTwenty.figureSamples).median;
-    std::printf("  %-52s %10.3f ms  (once)  now / before: %.3f x\n", "before: 20 documents' loads decoding each",
-                oldTwenty * 1e3, newTwenty / oldTwenty);
-    double oldPass = sampleOldPass();
-    double newPass = spreadOf(pass.figureSamples).median;
-    std::printf("  %-52s %10.3f ms  (once)  now / before: %.3f x\n", "before: the pass decoding every image",
-                oldPass * 1e3, newPass / oldPass);
-    std::fflush(stdout);
+namespace {
+
+// A document's file shown again after its last document went: from the
+// chain kept at that moment, or decoded afresh (nothing kept); and what
+// keeping costs the last release (reading the chain back) against a release
+// that keeps nothing.
+void cacheFigures(const char* what, int repetitions) {
+    TextureRegistry& registry = theTextureRegistry();
+    TextureCache& cache = theTextureCache();
+    cache.clear();
+    auto showAgain = [&](bool kept) {
+        return [&, kept] {
+            releaseSharedTexture(acquireSharedTexture(kDocumentImage));  // leaves the chain kept
+            if (!kept) cache.clear();
+            GLuint name = 0;
+            double seconds = secondsFor([&] {
+                name = acquireSharedTexture(kDocumentImage);
+                glFinish();
+            });
+            releaseSharedTexture(name);
+            return seconds;
+        };
+    };
+    auto lastRelease = [&](bool keep) {
+        return [&, keep] {
+            cache.clear();
+            GLuint name = acquireSharedTexture(kDocumentImage);
+            std::size_t budget = cache.byteBudget;
+            if (!keep) cache.byteBudget = 0;  // nothing fits: the chain is not read back
+            double seconds = secondsFor([&] { releaseSharedTexture(name); });
+            cache.byteBudget = budget;
+            return seconds;
+        };
+    };
+    (void)registry;
+    printHeading(std::string("Kept chains: ") + what);
+    printPaired(measurePaired("shown again, from the kept chain", "shown again, decoded", repetitions, showAgain(true),
+                              showAgain(false)),
+                kMilliseconds);
+    printPaired(measurePaired("last release, chain read back and kept", "last release, nothing kept", repetitions,
+                              lastRelease(true), lastRelease(false)),
+                kMilliseconds);
+    char note[160];
+    releaseSharedTexture(acquireSharedTexture(kDocumentImage));
+    std::snprintf(note, sizeof note, "kept: %.1f MiB", cache.bytes / 1048576.0);
+    printNote(note);
+    cache.clear();
 }
 
 }  // namespace
 
-void benchStartUp(const Options& options) {
-    runFolderFigures(options);
-    photoFigures(options);
+void benchCache(const Options& options) {
+    InFolder runFolder(options.worldFolder);
+    Camera camera;
+    Scene scene(&camera);  // starts the image library
+    cacheFigures("the run folder's page (256x256)", options.repetitions);
+    PhotoRunFolder photo(options.worldFolder, 3840, 2400);
+    InFolder inPhoto(photo.path);
+    cacheFigures("a 3840x2400 photograph", options.repetitions > 5 ? 5 : options.repetitions);
 }
 
 }  // namespace bench

@@ -149,7 +149,7 @@ void WorldApp::renderFrame() {
     scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
         loadSkyTextures(*scene);
-        runLoadingPass(*scene, commandLine.documentPaths, loadTextureFile, quitOnEscapeWhileLoading);
+        runLoadingPass(*scene, commandLine.documentPaths, acquireSharedTexture, quitOnEscapeWhileLoading);
         if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear

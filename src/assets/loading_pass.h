@@ -9,25 +9,27 @@
 #include <vector>
 
 #include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 
 struct Scene;
 
-// How the pass turns an image file into a texture: the loader, or (for the
-// benchmarks' baseline) the loader that decodes every call.
+// How the pass turns an image file into a texture: the loader for the sky and
+// the ground, a share of the file's texture for the documents, or (for the
+// benchmarks' baseline) the loader for both.
 using TextureLoad = GLuint (*)(const char* path);
 
 extern const char* const kDocumentImage;  // "images/doc2.jpg"
 extern const char* const kLoadingCaption;
 
 void loadSkyTextures(Scene& scene, TextureLoad load = loadTextureFile);
-void runLoadingPass(Scene& scene, TextureLoad load = loadTextureFile);
+void runLoadingPass(Scene& scene, TextureLoad load = acquireSharedTexture);
 // The same with one document per file, in the start-up documents' places
 // (the pattern continued for any count), each recording its file; none given:
 // the start-up world's hundred. A message line counts the files that could not
 // be read; their documents stand blank.
 // `betweenFiles`, when given, runs after each file's progress is shown.
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, TextureLoad load = loadTextureFile,
-                    void (*betweenFiles)() = nullptr);
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles,
+                    TextureLoad load = acquireSharedTexture, void (*betweenFiles)() = nullptr);
 
 // The message line's text for `unreadable` of `total` files.
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);

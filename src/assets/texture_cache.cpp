@@ -43,12 +43,15 @@ bool FileStamp::read(const char* filePath) {
     size = static_cast<unsigned long long>(status.st_size);
     modifiedSeconds = status.st_mtim.tv_sec;
     modifiedNanoseconds = status.st_mtim.tv_nsec;
+    changedSeconds = status.st_ctim.tv_sec;
+    changedNanoseconds = status.st_ctim.tv_nsec;
     return !path.empty();
 }
 
 bool FileStamp::sameFileAs(const FileStamp& other) const {
     return path == other.path && device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
 }
 
 std::size_t MipmapChain::bytes() const {

@@ -1,7 +1,8 @@
 // TextureCache: decoded images kept as the mipmap chains the loader built
-// from them, one per file, so that a file loaded again is not decoded again.
-// An entry stands for the file as it was: path, device, inode, size and
-// modification time; a file that differs in any of them is read afresh.
+// from them, one per file whose last shared texture went (texture_registry.h),
+// so that a file shown again is not decoded again. An entry stands for the
+// file as it was: path, device, inode, size, modification and inode change
+// times; a file that differs in any of them is read afresh.
 #pragma once
 
 #include <GL/gl.h>
@@ -16,6 +17,9 @@ struct FileStamp {
     std::string path;  // absolute
     unsigned long long device = 0, inode = 0, size = 0;
     long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+    // The inode's change time: a file rewritten in place with its
+    // modification time put back (cp -p, touch -r) still shows a new one.
+    long long changedSeconds = 0, changedNanoseconds = 0;
 
     // False for anything but a regular file that can be examined.
     bool read(const char* filePath);
@@ -31,6 +35,7 @@ struct MipmapChain {
     GLint components = 3;
     GLenum format = GL_RGB;
     std::vector<MipmapLevel> levels;  // level 0 first, down to 1x1
+    int imageWidth = 0, imageHeight = 0;  // the decoded image's own size
 
     std::size_t bytes() const;
     // Every level of a texture as it is stored, read back from the driver.
@@ -49,7 +54,6 @@ struct TextureCache {
     std::size_t byteBudget = 256u << 20;  // beyond it the least recently used go
     std::size_t bytes = 0;
     unsigned long uses = 0;
-    unsigned long decodes = 0;  // files decoded by the loader, kept or not
 
     // The chain kept for the file as it is now; a stale entry is dropped.
     const MipmapChain* find(const FileStamp& stamp);
@@ -61,5 +65,5 @@ struct TextureCache {
     void evictBeyondBudget();
 };
 
-// The one cache of the process, used by loadTextureFile.
+// The one cache of the process, used by the texture registry.
 TextureCache& theTextureCache();

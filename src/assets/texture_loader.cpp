@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "assets/image_decode.h"
-#include "assets/texture_cache.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ struct PassedPath {
 
 }  // namespace
 
-GLuint decodeTextureFile(const char* path) {
+GLuint decodeTextureFile(const char* path, ImageSize* size) {
     PassedPath passed(path);
     const char* passedPath = passed.text;
 
@@ -82,6 +81,7 @@ GLuint decodeTextureFile(const char* path) {
         return kTextureLoadFailed;
     }
 
+    if (size) *size = ImageSize{ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
     // The first row of DevIL's data becomes texture row t = 0. A scaled copy
     // is all GLU needs, so DevIL's is let go first.
     TextureImage fitted = fitBoundImage(textureSideLimit());
@@ -91,21 +91,9 @@ GLuint decodeTextureFile(const char* path) {
     return name;
 }
 
-// The file is looked at before it is decoded, so a change made meanwhile
-// shows as a new stamp next time. Failures are never kept: each one is
-// decoded, and reported, again.
-GLuint loadTextureFile(const char* path) {
-    TextureCache& cache = theTextureCache();
-    FileStamp stamp;
-    bool keepable = stamp.read(PassedPath(path).text);
-    if (keepable) {
-        if (const MipmapChain* kept = cache.find(stamp)) return kept->upload();
-    }
-    GLuint name = decodeTextureFile(path);
-    ++cache.decodes;
-    if (keepable && name != kTextureLoadFailed) cache.keep(stamp, MipmapChain::readFrom(name, 3, GL_RGB));
-    return name;
-}
+// The sky and the ground are loaded once each, so nothing is kept for them;
+// documents share their file's texture instead (texture_registry.h).
+GLuint loadTextureFile(const char* path) { return decodeTextureFile(path); }
 
 GLuint bindNewLoaderTexture() {
     GLuint name;

@@ -1,6 +1,6 @@
 // The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
-// by DevIL. Each file is decoded once and its mipmap chain kept (see
-// TextureCache); every load still makes a texture of its own. Failures are
+// by DevIL. Every load decodes the file and makes a texture of its own;
+// documents share one per file through the TextureRegistry. Failures are
 // reported on standard output.
 #pragma once
 
@@ -15,9 +15,13 @@ constexpr int kTexturePathLimit = 99;  // characters of the path handed to DevIL
 // is bound afterwards; on failure the binding is left as it was.
 GLuint loadTextureFile(const char* path);
 
-// The same, decoding the file and building the chain with GLU on every call,
-// keeping nothing: what each load cost before chains were kept.
-GLuint decodeTextureFile(const char* path);
+struct ImageSize {
+    int width = 0, height = 0;
+};
+
+// The same, telling the decoded image's own size (before GLU rescales it)
+// when `size` is given.
+GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr);
 
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.

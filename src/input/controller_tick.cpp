@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "menus/radial_menu.h"
 #include "scene/collection.h"
+#include "scene/pointer_table.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
@@ -98,9 +98,11 @@ void InteractionController::applySelection() {
         selectionPending = false;
         return;
     }
-    std::unordered_set<WorldObject*> seen;
+    // One flat table sized for every result at once: a node per result
+    // scattered the heap and grew faster than the selection.
+    PointerTable seen(scene->pickResults.size() + 1, false);
     for (; result; result = scene->popPickResult()) {
-        if (!seen.insert(result).second) continue;
+        if (!seen.insert(result)) continue;
         result->setTint(1, 0, 0);
         selected.push_back(result);
     }

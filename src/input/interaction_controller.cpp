@@ -311,7 +311,7 @@ void InteractionController::mouseButton(int button, int state, int x, int y) {
 }
 
 WorldObject* InteractionController::newDocument(float x, float y, float z) {
-    // Every document holds its own copy of the image.
+    // Documents of one file share its texture.
     GLuint texture = context->loadTexture(kDocumentImage);
     WorldObject* document = new WorldObject();
     document->initDocument(x, y, z, context->camera, texture, true);

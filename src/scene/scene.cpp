@@ -15,7 +15,7 @@ Scene::Scene(Camera* camera) : camera(camera), hudLines(kHudLineCount) {
 
 Scene::~Scene() {
     for (WorldObject* object : objects) delete object;
-    if (shadowShapeList != 0) glDeleteLists(shadowShapeList, 1);
+    if (pickQuadList != 0) glDeleteLists(pickQuadList, 1);
 }
 
 bool Scene::addObject(WorldObject* object) {

@@ -52,9 +52,9 @@ struct Scene {
     bool skyCleared = false;  // this frame's clear painted the flat sky; the next sky box is skipped
     float groundTileSize = 12000;  // world units
     float groundStep = 30;         // ground texture period and follow step
-    // The shadow every object casts, compiled once: one list called for all
-    // shadows measured faster on llvmpipe than each object calling its own.
-    GLuint shadowShapeList = 0;
+    // The document's square for the pick, compiled once and shared: selection
+    // mode keeps memory in the driver for anything not drawn from a list.
+    GLuint pickQuadList = 0;
     GLuint skyPosX = 0;
     GLuint skyNegX = 0;
     GLuint skyPosY = 0;

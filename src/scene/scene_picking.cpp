@@ -97,7 +97,13 @@ void Scene::pick() {
 // Objects wholly outside the pick region make no hit record, so they are
 // not drawn; their glide still takes its step.
 void Scene::drawObjectsForPicking() {
-    DrawPass pass = DrawPass::beginPicking();
+    if (pickQuadList == 0) {
+        pickQuadList = glGenLists(1);
+        glNewList(pickQuadList, GL_COMPILE);
+        emitDocumentQuad();
+        glEndList();
+    }
+    DrawPass pass = DrawPass::beginPicking(pickQuadList);
     for (size_t i = 0; i < objects.size(); ++i) {
         glColor3f(0, 1, 1);
         glLoadName(static_cast<GLuint>(2 * i));

@@ -43,7 +43,7 @@ void Scene::render() {
     drawShadows();
 
     glLineWidth(3);
-    DrawPass pass = DrawPass::begin();
+    DrawPass pass = DrawPass::beginGrouped();
     for (WorldObject* object : objects) object->drawInPass(pass);
     pass.end();
     glLineWidth(1);
@@ -66,18 +66,15 @@ void Scene::render() {
 // Every shadow is drawn without depth and unlit, so the state is set once for
 // all of them; shadows wholly out of view are left out.
 void Scene::drawShadows() {
-    if (shadowShapeList == 0) {
-        shadowShapeList = glGenLists(1);
-        compileShadow(shadowShapeList);
-    }
     ViewVolume volume = ViewVolume::current();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->shadowMayShow(volume)) objects[i]->drawShadowShape(shadowShapeList);
-        // Each shadow leaves the line width at 1 for everything after it.
-        if (i == 0) glLineWidth(1);
-    }
+    ShadowPass::begin();
+    for (const WorldObject* object : objects)
+        if (object->shadowMayShow(volume)) ShadowPass::draw(*object);
+    ShadowPass::end();
+    // Each shadow leaves the line width at 1 for everything after it.
+    if (!objects.empty()) glLineWidth(1);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }

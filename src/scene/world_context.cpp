@@ -1,7 +1,7 @@
 #include "scene/world_context.h"
 
 #include "app/screen_text.h"
-#include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 #include "scene/scene.h"
 
 // Codes outside the table are ignored: no caller sends one.
@@ -48,6 +48,7 @@ void WorldContext::openMenu(RadialMenu* menu) { scene->openMenu(menu); }
 
 bool WorldContext::closeMenu(const std::string& name) { return scene->closeMenu(name); }
 
-GLuint WorldContext::loadTexture(std::string path) { return loadTextureFile(path.c_str()); }
+// Documents of one file share its texture.
+GLuint WorldContext::loadTexture(std::string path) { return acquireSharedTexture(path.c_str()); }
 
 std::string WorldContext::formatNumber(float value) { return ::formatNumber(value); }

@@ -3,8 +3,10 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "assets/texture_registry.h"
 #include "camera/angles.h"
 #include "window/window_size.h"
 
@@ -43,23 +45,35 @@ void emitDocumentQuad() {
     glEnd();
 }
 
-// The four quarters turned by 0, -90, -180 and -270 degrees, each in its
-// own pushed matrix, exactly as four separate calls would draw them.
-void compileShadow(GLuint list) {
-    glNewList(list, GL_COMPILE);
-    for (float angle = 0; angle < 360; angle += 90) {
-        glPushMatrix();
-        glRotatef(-angle, 0, 1, 0);
-        emitShadowQuarter();
-        glPopMatrix();
+namespace {
+
+// The document's square as emitDocumentQuad sends it.
+const GLfloat kQuadCorners[] = {-0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f, -0.5f, 0};
+const GLfloat kQuadTexCoords[] = {1, 1, 1, 0, 0, 0, 0, 1};
+
+// One quarter of the shadow as emitShadowQuarter sends it: dark at the
+// object's foot, clear at the two outer corners.
+struct ShadowQuarter {
+    GLfloat corners[3 * 3];
+    GLfloat colours[3 * 4] = {0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0};
+    ShadowQuarter() {
+        float s = sinf32(radians(45));
+        float c = cosf32(radians(45));
+        const GLfloat shape[9] = {0, 0, 0, 2 * s * c, 0, 2 * s * s - 1, 0, 0, -1};
+        std::copy(shape, shape + 9, corners);
     }
-    glEndList();
+};
+
+const ShadowQuarter& shadowQuarter() {
+    static const ShadowQuarter quarter;
+    return quarter;
 }
 
+}  // namespace
+
 WorldObject::~WorldObject() {
-    if (ownsTexture) glDeleteTextures(1, &texture);
+    if (ownsTexture) releaseSharedTexture(texture);
     if (modelList != 0) glDeleteLists(modelList, 1);
-    if (shadowList != 0) glDeleteLists(shadowList, 1);
 }
 
 void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
@@ -86,9 +100,6 @@ void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
     targetY = y;
     targetZ = z;
     ownsTexture = false;
-    modelList = glGenLists(1);
-    shadowList = glGenLists(1);
-    compileShadow(shadowList);
 }
 
 void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, GLuint image, bool ownsImage) {
@@ -97,18 +108,6 @@ void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, 
     kind = ObjectKind::Document;
     facesCamera = true;
     ownsTexture = ownsImage;
-    compileDocumentList();
-}
-
-// Immediate-mode drawing in selection mode keeps memory in the driver at
-// every pick (and one driver fails in it), so the quad lives in a list. The
-// list binds the image; lighting is left to the pass.
-void WorldObject::compileDocumentList() const {
-    glNewList(modelList, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glNormal3f(0, 0, 1);
-    emitDocumentQuad();
-    glEndList();
 }
 
 DrawPass DrawPass::begin() {
@@ -117,15 +116,22 @@ DrawPass DrawPass::begin() {
     return pass;
 }
 
-DrawPass DrawPass::beginPicking() {
+DrawPass DrawPass::beginGrouped() {
+    DrawPass pass = begin();
+    pass.grouping = true;
+    return pass;
+}
+
+DrawPass DrawPass::beginPicking(GLuint quadList) {
     DrawPass pass = begin();
     pass.unlit = true;
+    pass.pickQuadList = quadList;
     glDisable(GL_LIGHTING);
     pass.lit = false;
     return pass;
 }
 
-void DrawPass::prepareFor(ObjectKind kind) {
+void DrawPass::prepareFor(ObjectKind kind, GLuint texture) {
     bool wantLit = kind == ObjectKind::Model && !unlit;
     if (wantLit != lit) {
         if (wantLit)
@@ -134,25 +140,95 @@ void DrawPass::prepareFor(ObjectKind kind) {
             glDisable(GL_LIGHTING);
         lit = wantLit;
     }
-    // No texture is bound for the model.
-    if (kind == ObjectKind::Model && textureBound) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        textureBound = false;
+    // No texture is bound for the model, nor in a pick.
+    GLuint wanted = kind == ObjectKind::Model || pickQuadList != 0 ? 0 : texture;
+    if (wanted != boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, wanted);
+        boundTexture = wanted;
     }
 }
 
-void DrawPass::end() {
-    if (!lit) glEnable(GL_LIGHTING);
-    if (textureBound) glBindTexture(GL_TEXTURE_2D, 0);
-    lit = true;
-    unlit = false;
-    textureBound = false;
+void DrawPass::drawDocument(const WorldObject& document) {
+    prepareFor(ObjectKind::Document, document.texture);
+    document.placeAndColour();
+    glNormal3f(0, 0, 1);
+    if (pickQuadList != 0) {
+        glCallList(pickQuadList);
+    } else {
+        if (!arraysOn) {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, kQuadCorners);
+            glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCoords);
+            arraysOn = true;
+        }
+        glDrawArrays(GL_QUADS, 0, 4);
+    }
+    glPopMatrix();
 }
 
+// Grouped by texture, each group in the order of the objects, so documents
+// of one image keep their order among themselves.
+void DrawPass::end() {
+    if (!waiting.empty()) {
+        grouping = false;
+        bool oneTexture = true;
+        for (const WorldObject* document : waiting) oneTexture = oneTexture && document->texture == waiting[0]->texture;
+        if (!oneTexture)
+            std::stable_sort(waiting.begin(), waiting.end(),
+                             [](const WorldObject* a, const WorldObject* b) { return a->texture < b->texture; });
+        for (const WorldObject* document : waiting) drawDocument(*document);
+        waiting.clear();
+    }
+    if (arraysOn) {
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        arraysOn = false;
+    }
+    if (!lit) glEnable(GL_LIGHTING);
+    if (boundTexture != 0) glBindTexture(GL_TEXTURE_2D, 0);
+    lit = true;
+    unlit = false;
+    boundTexture = 0;
+}
+
+void ShadowPass::begin() {
+    const ShadowQuarter& quarter = shadowQuarter();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, quarter.corners);
+    glColorPointer(4, GL_FLOAT, 0, quarter.colours);
+}
+
+// Each quarter turned in its own matrix: quarters turned on the processor
+// instead round a few corner pixels differently.
+void ShadowPass::draw(const WorldObject& object) {
+    glPushMatrix();
+    glTranslatef(object.x, 0.1f, object.z);
+    glScalef(object.scale, object.scale, object.scale);
+    for (float angle = 0; angle < 360; angle += 90) {
+        glPushMatrix();
+        glRotatef(-angle, 0, 1, 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+// The colour array leaves the current colour undefined: set it to what the
+// last shadow's last corner gave.
+void ShadowPass::end() {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glColor4f(0, 0, 0, 0);
+}
+
+// Documents are drawn from the shared square's arrays: only the model has a list.
 void WorldObject::initModel(float atX, float atY, float atZ, Camera* viewer) {
     readModelFile();
     texture = 0;
     initCommon(atX, atY, atZ, viewer);
+    modelList = glGenLists(1);
     kind = ObjectKind::Model;
     buildModelList();
 }
@@ -198,49 +274,35 @@ bool WorldObject::mayShow(const ViewVolume& volume) const {
 bool WorldObject::shadowMayShow(const ViewVolume& volume) const { return volume.mayShow(x, 0.1f, z, scale); }
 
 void WorldObject::drawBody(DrawPass& pass) const {
-    if (!mayShow(pass.volume)) {
+    bool shows = mayShow(pass.volume);
+    bool waits = shows && kind == ObjectKind::Document && pass.grouping;
+    if (!shows || waits) {
         // What a drawn document leaves as the current normal, for a model
         // without normals of its own drawn after it.
         glNormal3f(0, 0, 1);
+        if (waits) pass.waiting.push_back(this);
         return;
     }
+    if (kind == ObjectKind::Document) {
+        pass.drawDocument(*this);
+        return;
+    }
+    pass.prepareFor(kind, 0);
+    placeAndColour();
+    // Back faces are drawn as outlines, so their width matters.
+    glLineWidth(4);
+    glCallList(modelList);
+    glLineWidth(1);
+    glPopMatrix();
+}
+
+void WorldObject::placeAndColour() const {
     glPushMatrix();
     glTranslatef(x, y, z);
     glScalef(scale, scale, scale);
     glRotatef(facesCamera ? facingAngle() : rotY, 0, 1, 0);
     glColor3f((baseColor[0] + tintColor[0]) / 2, (baseColor[1] + tintColor[1]) / 2,
               (baseColor[2] + tintColor[2]) / 2);
-    pass.prepareFor(kind);
-    if (kind == ObjectKind::Model) {
-        // Back faces are drawn as outlines, so their width matters.
-        glLineWidth(4);
-        glCallList(modelList);
-        glLineWidth(1);
-    } else {
-        glCallList(modelList);
-        pass.textureBound = true;
-    }
-    glPopMatrix();
-}
-
-// Four quarters make a square turned by 45 degrees, lying just above the
-// ground whatever the object's height. Drawn without depth so the
-// translucent ground shows it through.
-void WorldObject::drawShadow() const {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    drawShadowShape(shadowList);
-    glLineWidth(1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-}
-
-void WorldObject::drawShadowShape(GLuint shape) const {
-    glPushMatrix();
-    glTranslatef(x, 0.1f, z);
-    glScalef(scale, scale, scale);
-    glCallList(shape);
-    glPopMatrix();
 }
 
 void WorldObject::placeUnderPointer(float pointerX, float pointerY) {

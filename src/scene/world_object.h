@@ -30,30 +30,51 @@ struct TexCoord {
     float u, v;
 };
 
+struct WorldObject;
+
 // The GL state that the drawings of one pass share. Each drawing changes
 // lighting and the bound texture only when it needs another value than the
 // drawing before it left; end() leaves what a single drawing leaves:
-// lighting on, texture 0 bound. Begun with lighting on and texture 0 bound.
+// lighting on, texture 0 bound, no client array enabled. Begun with lighting
+// on and texture 0 bound.
 struct DrawPass {
     ViewVolume volume;           // what may show through the matrices of the pass
     bool lit = true;             // GL_LIGHTING as the pass last set it
-    bool textureBound = false;   // a document's texture is still bound
+    GLuint boundTexture = 0;     // the texture the pass last bound
     bool unlit = false;          // lighting stays off for the whole pass
+    bool arraysOn = false;       // the document square's vertex arrays are enabled
+    GLuint pickQuadList = 0;     // picking: documents call this list instead
+    // The frame's object pass: documents wait for end() and are then drawn
+    // grouped by texture, so each image is bound once.
+    bool grouping = false;
+    std::vector<const WorldObject*> waiting;
 
     static DrawPass begin();     // reads the volume from the current matrices
-    // Selection mode writes no pixel, so lighting cannot change what a pick
-    // finds; it stays off, and the driver compiles no lit shader for it.
-    static DrawPass beginPicking();
-    void prepareFor(ObjectKind kind);
+    static DrawPass beginGrouped();
+    // Selection mode writes no pixel, so lighting and textures cannot change
+    // what a pick finds; lighting stays off and nothing is bound. Documents
+    // are drawn from `quadList` (emitDocumentQuad compiled): immediate-mode
+    // drawing in selection mode keeps memory in the driver at every pick,
+    // and one driver fails in it.
+    static DrawPass beginPicking(GLuint quadList);
+    void prepareFor(ObjectKind kind, GLuint texture);
+    void drawDocument(const WorldObject& document);
     void end();
 };
 
 // The vertices of a document's square, from glBegin to glEnd, and of one
-// quarter of the ground shadow: compiled into the lists, or sent as they are.
+// quarter of the ground shadow, sent as they are (the pick's list, the
+// benchmarks' landed drawing).
 void emitDocumentQuad();
 void emitShadowQuarter();
-// The whole shadow into `list`: the four quarters, each turned in its own matrix.
-void compileShadow(GLuint list);
+
+// Every shadow from one vertex array of a quarter, drawn four times turned
+// in the object's own matrix.
+struct ShadowPass {
+    static void begin();
+    static void draw(const WorldObject& object);
+    static void end();
+};
 
 struct WorldObject {
     float scale = 3.0f;
@@ -77,10 +98,9 @@ struct WorldObject {
     std::vector<Point3> normals;
     std::vector<TexCoord> texCoords;
     std::vector<ModelTriangle> triangles;
-    GLuint modelList = 0;   // compiled model; for documents, the textured quad
-    GLuint shadowList = 0;  // the whole ground shadow, its four quarters turned
+    GLuint modelList = 0;   // compiled model; none (0) for documents
     GLuint texture = 0;     // a document's image
-    bool ownsTexture = false;
+    bool ownsTexture = false;  // holds a share of `texture` (or the whole of one not shared)
     std::string sourcePath;  // the image file a document shows, absolute; empty for the seed's documents
 
     WorldObject() = default;
@@ -102,10 +122,6 @@ struct WorldObject {
     void runPointerUpdates();   // grab anchor, then drag step, when due
     bool mayShow(const ViewVolume& volume) const;
     bool shadowMayShow(const ViewVolume& volume) const;
-    void drawShadow() const;
-    // The shadow without its state changes, for a pass that makes them once,
-    // from `shape`: the object's own list, or one that holds the same shadow.
-    void drawShadowShape(GLuint shape) const;
     void placeUnderPointer(float x, float y);
     float facingAngle() const;  // degrees about +y that turn the front toward the camera
 
@@ -116,7 +132,7 @@ struct WorldObject {
     void applyDrag();
     void stepTowardTarget();
     void drawBody(DrawPass& pass) const;
-    void compileDocumentList() const;
+    void placeAndColour() const;  // pushes the object's matrix and sets its drawn colour
 
     // The OBJ reader.
     void readModelFile();

@@ -11,6 +11,7 @@
 
 #include "app/screen_text.h"
 #include "assets/texture_cache.h"
+#include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "gl_test.h"
@@ -93,7 +94,10 @@ TEST_F(LoadingPassTest, FillsTheWorldWithTheModelAndAHundredDocuments) {
         }
         EXPECT_FLOAT_EQ(document.baseColor[3], 1);
     }
-    EXPECT_EQ(textures.size(), 100u);
+    EXPECT_EQ(textures.size(), 1u) << "the documents of one file share its texture";
+    const SharedTexture* shared = theTextureRegistry().find(*textures.begin());
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->users, 100u);
 
     struct Place {
         int document;
@@ -168,7 +172,7 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
         fs::create_symlink(world / "images" / (std::string(face) + ".jpg"), std::string("images/") + face + ".jpg");
     folder.write("images/doc2.jpg", "a page of notes, not a picture");
     theTextureCache().clear();
-    unsigned long decodes = theTextureCache().decodes;
+    unsigned long decodes = theTextureRegistry().decodes;
     Scene scene(&camera);
     SwapRecorder recorder;
 
@@ -178,8 +182,9 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
     for (int i = 0; i < 100; ++i)
         expected += "LoadTexture: Error Loading file \"images/doc2.jpg\"!\nimages/doc2.jpg\n--JPEG library error!\n";
     EXPECT_EQ(output, expected);
-    EXPECT_EQ(theTextureCache().decodes - decodes, 107u);
-    EXPECT_EQ(theTextureCache().entries.size(), 7u) << "the sky and the ground kept, the broken image not";
+    EXPECT_EQ(theTextureRegistry().decodes - decodes, 100u) << "a failure is never shared";
+    EXPECT_EQ(theTextureRegistry().textureCount(), 0u);
+    EXPECT_EQ(theTextureCache().entries.size(), 0u) << "nothing kept of the sky, the ground or the broken image";
     ASSERT_EQ(scene.objects.size(), 101u);
     for (size_t i = 1; i < scene.objects.size(); ++i) EXPECT_EQ(scene.objects[i]->texture, kTextureLoadFailed);
     for (GLuint sky : {scene.skyPosX, scene.skyPosY, scene.skyPosZ, scene.skyNegX, scene.skyNegY, scene.skyNegZ,

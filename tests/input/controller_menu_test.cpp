@@ -137,7 +137,7 @@ TEST_F(ControllerMenuTest, AddChildCreatesTheChildOnTheParentsPositionTruncated)
     EXPECT_EQ(child->z, -5);
     EXPECT_EQ(child->kind, ObjectKind::Document);
     EXPECT_TRUE(child->ownsTexture);
-    EXPECT_TRUE(glIsTexture(child->texture)) << "its own copy of the document image";
+    EXPECT_TRUE(glIsTexture(child->texture)) << "a share of the document image";
     EXPECT_FALSE(controller.collectionMenuOpen);
     EXPECT_FALSE(controller.menuClickPending);
     EXPECT_TRUE(scene.openMenus.empty());

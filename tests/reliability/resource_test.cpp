@@ -111,8 +111,7 @@ struct Resources : ControllerTest {
         Names names;
         for (const WorldObject* object : objects) {
             if (object->ownsTexture) names.textures.push_back(object->texture);
-            names.lists.push_back(object->modelList);
-            names.lists.push_back(object->shadowList);
+            if (object->modelList != 0) names.lists.push_back(object->modelList);
         }
         return names;
     }
@@ -138,7 +137,17 @@ struct Resources : ControllerTest {
         tapKey(kDelete);
         ticks(1);
         if (!controller.selected.empty()) return ::testing::AssertionFailure() << "the selection was kept";
-        if (!alive(names, false)) return alive(names, false);
+        // Documents of one file share its texture: it goes with the last of them.
+        Names released = names;
+        released.textures.clear();
+        for (GLuint texture : names.textures) {
+            if (stillShown(texture)) {
+                if (!glIsTexture(texture)) return ::testing::AssertionFailure() << "a texture still shown was deleted";
+            } else {
+                released.textures.push_back(texture);
+            }
+        }
+        if (!alive(released, false)) return alive(released, false);
         std::set<const WorldObject*> gone(doomed.begin(), doomed.end());
         auto check = [&](const WorldObject* object, const char* where) -> ::testing::AssertionResult {
             if (gone.count(object)) return ::testing::AssertionFailure() << "a deleted object is still in " << where;
@@ -160,6 +169,15 @@ struct Resources : ControllerTest {
         if (controller.menuCollection && !holds(controller.collections, controller.menuCollection))
             return ::testing::AssertionFailure() << "the open menu's collection was dropped";
         return ::testing::AssertionSuccess();
+    }
+
+    bool stillShown(GLuint texture) {
+        for (const WorldObject* object : scene.objects)
+            if (object->ownsTexture && object->texture == texture) return true;
+        for (const Collection* collection : controller.collections)
+            for (const WorldObject* child : collection->children)
+                if (child->ownsTexture && child->texture == texture) return true;
+        return false;
     }
 
     // Only the menu the controller built last may be open: any other has been released.

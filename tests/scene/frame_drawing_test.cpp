@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "landed_drawing.h"
@@ -78,6 +79,22 @@ struct FrameDrawingTest : SceneTest {
         glPolygonMode(GL_BACK, GL_FILL);
         return screen();
     }
+
+    // The frame as drawn now against the landed drawing, byte for byte.
+    void expectTheLandedPixels(const char* what) {
+        std::vector<unsigned char> expected = landedFrame();
+        renderFrame();
+        std::vector<unsigned char> actual = screen();
+        size_t differing = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            if (actual[i] != expected[i] && differing < 5)
+                ADD_FAILURE() << what << ": differs at " << (i / 4) % windowWidth() << ", "
+                              << (i / 4) / windowWidth() << " channel " << i % 4 << ": " << int(actual[i])
+                              << " instead of " << int(expected[i]);
+            differing += actual[i] != expected[i];
+        }
+        EXPECT_EQ(differing, 0u) << what;
+    }
 };
 
 struct Pose {
@@ -98,18 +115,45 @@ TEST_F(FrameDrawingTest, DrawsThePixelsTheLandedDrawingDrew) {
         // both drawings see the same ground.
         scene.groundOffsetX = std::trunc(pose.x / scene.groundStep) * scene.groundStep;
         scene.groundOffsetZ = std::trunc(pose.z / scene.groundStep) * scene.groundStep;
-        std::vector<unsigned char> expected = landedFrame();
-        renderFrame();
-        std::vector<unsigned char> actual = screen();
-        size_t differing = 0;
-        for (size_t i = 0; i < actual.size(); ++i) {
-            if (actual[i] != expected[i] && differing < 5)
-                ADD_FAILURE() << pose.what << ": differs at " << (i / 4) % windowWidth() << ", "
-                              << (i / 4) / windowWidth() << " channel " << i % 4 << ": " << int(actual[i])
-                              << " instead of " << int(expected[i]);
-            differing += actual[i] != expected[i];
-        }
-        EXPECT_EQ(differing, 0u) << pose.what;
+        expectTheLandedPixels(pose.what);
+    }
+}
+
+// A large document close by, off to the side, its centre above (or below)
+// the view by a little more than half its side: only a corner of it reaches
+// in, since it stands upright and turned toward the camera, not toward the
+// view. That corner is drawn, and so is the shadow, whichever way the
+// camera looks. One at a time, so none hides another.
+TEST_F(FrameDrawingTest, ACornerReachingInFromBeyondTheViewIsDrawn) {
+    GLuint image = stripes(4);
+    const Pose poses[] = {{"level", 0, 20, 0, 30, 0}, {"looking down", 0, 30, 0, -40, -55},
+                          {"looking up", 0, 3, 0, 120, 40}};
+    const double halfHeight = 22.5 * 3.14159265358979 / 180;
+    const double tanHalfWidth = std::tan(halfHeight) * windowWidth() / windowHeight();
+    const float distance = 10;
+    for (const Pose& pose : poses) {
+        placeCamera(camera, pose.x, pose.y, pose.z, pose.yaw, pose.pitch);
+        Point3 d = camera.viewDirection();
+        // The view's right and up directions.
+        double rx = -d.z, rz = d.x, length = std::hypot(rx, rz);
+        rx /= length, rz /= length;
+        double ux = -rz * d.y, uy = rz * d.x - rx * d.z, uz = rx * d.y;
+        for (int side = 0; side < 4; ++side)
+            for (double beyond : {0.52, 0.53, 0.54, 0.55, 0.56, 0.57}) {
+                // The centre `beyond` sides away from the top or bottom plane.
+                double angle = halfHeight + std::asin(beyond);
+                double v = (side / 2 ? 1 : -1) * std::tan(angle), h = (side % 2 ? 0.9 : -0.9) * tanHalfWidth;
+                double along = distance / std::sqrt(1 + v * v);
+                WorldObject* document = newDocument(
+                    &camera, static_cast<float>(camera.x + along * (d.x + h * rx + v * ux)),
+                    static_cast<float>(camera.y + along * (d.y + v * uy)),
+                    static_cast<float>(camera.z + along * (d.z + h * rz + v * uz)), image);
+                document->scale = distance;
+                scene.addObject(document);
+                expectTheLandedPixels((std::string(pose.what) + ", side " + std::to_string(side) + ", beyond " +
+                                       std::to_string(beyond)).c_str());
+                scene.deleteObject(document);
+            }
     }
 }
 

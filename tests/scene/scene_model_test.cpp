@@ -42,11 +42,11 @@ TEST_F(SceneModelTest, AddingAnObjectTwiceKeepsOneEntry) {
 
 TEST_F(SceneModelTest, DeletingAnObjectOutsideTheWorldChangesNothing) {
     WorldObject* inside = add(0, 0, 0);
-    std::unique_ptr<WorldObject> outside(newDocument(&camera, 1, 0, 0));
+    std::unique_ptr<WorldObject> outside(newDocument(&camera, 1, 0, 0, solidTexture({1, 2, 3}), true));
     EXPECT_FALSE(scene.deleteObject(outside.get()));
     ASSERT_EQ(scene.objects.size(), 1u);
     EXPECT_EQ(scene.objects[0], inside);
-    EXPECT_TRUE(glIsList(outside->shadowList)) << "not destroyed";
+    EXPECT_TRUE(glIsTexture(outside->texture)) << "not destroyed";
 }
 
 TEST_F(SceneModelTest, RegisteringACollectionAddsOnlyTheMissingObjects) {

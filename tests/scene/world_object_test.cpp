@@ -35,7 +35,7 @@ TEST_F(WorldObjectTest, NewDocumentStandsWhereItWasPutFacingTheCamera) {
         EXPECT_FLOAT_EQ(document.baseColor[channel], 0.7f);
         EXPECT_FLOAT_EQ(document.tintColor[channel], 0.7f);
     }
-    EXPECT_NE(document.modelList, document.shadowList);
+    EXPECT_EQ(document.modelList, 0u) << "drawn from the shared square, with no list of its own";
 }
 
 // Untextured, head-on, under the frame's projection: the centre pixel is the drawn colour.
@@ -255,18 +255,13 @@ TEST_F(WorldObjectTest, RelativeDragBackToTheGrabPositionReturnsToTheStart) {
     EXPECT_NEAR(document.z, 40, 1e-4);
 }
 
-TEST_F(WorldObjectTest, DeletingReleasesListsAndOnlyAnOwnedTexture) {
+TEST_F(WorldObjectTest, DeletingReleasesOnlyAnOwnedTexture) {
     for (bool owns : {true, false}) {
         GLuint texture = solidTexture({255, 255, 255});
         WorldObject* document = newDocument(&camera, 0, 0, 0, texture, owns);
-        GLuint modelList = document->modelList, shadowList = document->shadowList;
-        ASSERT_TRUE(glIsList(modelList));
-        ASSERT_TRUE(glIsList(shadowList));
         ASSERT_TRUE(glIsTexture(texture));
         scene.addObject(document);
         ASSERT_TRUE(scene.deleteObject(document));
-        EXPECT_FALSE(glIsList(modelList)) << "owns " << owns;
-        EXPECT_FALSE(glIsList(shadowList)) << "owns " << owns;
         EXPECT_EQ(glIsTexture(texture) == GL_TRUE, !owns) << "owns " << owns;
         if (!owns) glDeleteTextures(1, &texture);
     }

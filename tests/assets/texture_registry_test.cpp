@@ -1,0 +1,423 @@
+// Shared textures and kept chains: the documents of one file share one
+// texture, deleted with the last of them; a file that changed on disk gets a
+// texture of its own; a file shown again after its last texture went comes
+// from the kept chain, level by level GLU's texels; failures are never
+// shared nor kept; the stamp tells every change of a file apart.
+#include "assets/texture_registry.h"
+
+#include <GL/glu.h>
+#include <IL/il.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/texture_cache.h"
+#include "assets/texture_loader.h"
+#include "gl_test.h"
+#include "run_folder.h"
+#include "test_files.h"
+
+namespace {
+
+// Writes an image of the given bytes per pixel (1 grey, 3 RGB, 4 RGBA) with
+// DevIL; `texel` gives each pixel's bytes.
+template <typename Texel>
+void writeImage(const std::string& path, int width, int height, int bytesPerPixel, ILenum fileType, Texel texel) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::vector<ILubyte> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < bytesPerPixel; ++c) pixels.push_back(static_cast<ILubyte>(texel(x, y, c)));
+    const ILenum formats[] = {0, IL_LUMINANCE, 0, IL_RGB, IL_RGBA};
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(width, height, 1, static_cast<ILubyte>(bytesPerPixel), formats[bytesPerPixel], IL_UNSIGNED_BYTE,
+               pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(ilSave(fileType, const_cast<char*>(path.c_str()))) << path;
+    ilDeleteImages(1, &image);
+}
+
+// Busy enough that every level of the chain differs from its neighbours.
+int pattern(int x, int y, int c) { return (x * 37 + y * 11 + c * 71 + (x * y) % 29) % 256; }
+
+void writePattern(const std::string& path, int width, int height, int seed = 0, ILenum fileType = IL_PNG) {
+    writeImage(path, width, height, 3, fileType, [seed](int x, int y, int c) { return pattern(x + seed, y, c); });
+}
+
+// Uncompressed: every picture of one size is a file of one size.
+void writeBitmap(const std::string& path, int seed) { writePattern(path, 16, 16, seed, IL_BMP); }
+
+// The texture as the loader built it before chains were kept: DevIL's RGB
+// bytes straight into GLU's mipmap builder.
+GLuint buildTheOldWay(const std::string& path) {
+    ILuint image;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    EXPECT_TRUE(ilLoadImage(path.c_str()));
+    EXPECT_TRUE(ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE));
+    GLuint name;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
+                      ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ilDeleteImages(1, &image);
+    return name;
+}
+
+struct Level {
+    int width, height;
+    GLint internalFormat;
+    std::vector<unsigned char> rgba;
+};
+
+// Every level the texture has, read back as RGBA.
+std::vector<Level> levelsOf(GLuint texture) {
+    std::vector<Level> levels;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level < 32; ++level) {
+        Level l{};
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &l.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &l.height);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_INTERNAL_FORMAT, &l.internalFormat);
+        if (l.width == 0 || l.height == 0) break;
+        l.rgba.resize(static_cast<size_t>(l.width) * l.height * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba.data());
+        levels.push_back(std::move(l));
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return levels;
+}
+
+void expectSameLevels(GLuint actual, GLuint expected) {
+    std::vector<Level> got = levelsOf(actual), want = levelsOf(expected);
+    ASSERT_EQ(got.size(), want.size()) << "levels";
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        EXPECT_EQ(got[i].width, want[i].width);
+        EXPECT_EQ(got[i].height, want[i].height);
+        EXPECT_EQ(got[i].internalFormat, want[i].internalFormat);
+        EXPECT_TRUE(got[i].rgba == want[i].rgba) << "texels differ";
+    }
+}
+
+void setModified(const std::string& path, time_t seconds, long nanoseconds = 0) {
+    timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string failureReport(const std::string& path, const std::string& errors) {
+    return "LoadTexture: Error Loading file \"" + path + "\"!\n" + path + "\n" + errors;
+}
+
+struct TextureRegistryTest : GlTest {
+    RunFolder folder;
+    TextureRegistry& registry = theTextureRegistry();
+    TextureCache& cache = theTextureCache();
+
+    static void SetUpTestSuite() { ilInit(); }
+    void SetUp() override {
+        GlTest::SetUp();
+        cache.clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(registry.textureCount(), 0u) << "every share given back";
+        cache.clear();
+    }
+
+    GLuint acquire(const std::string& path) { return acquireSharedTexture(path.c_str()); }
+    unsigned users(GLuint name) {
+        const SharedTexture* shared = registry.find(name);
+        return shared ? shared->users : 0;
+    }
+};
+
+TEST_F(TextureRegistryTest, DocumentsOfOneFileShareATextureThatGoesWithTheLast) {
+    writePattern("images/page.png", 37, 23);
+    unsigned long decodes = registry.decodes;
+    std::vector<GLuint> shares;
+    for (int i = 0; i < 5; ++i) shares.push_back(acquire("images/page.png"));
+    EXPECT_EQ(registry.decodes - decodes, 1u);
+    for (GLuint share : shares) EXPECT_EQ(share, shares[0]);
+    EXPECT_EQ(users(shares[0]), 5u);
+    const SharedTexture* shared = registry.find(shares[0]);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->imageWidth, 37) << "the image's own size, not GLU's rescaled one";
+    EXPECT_EQ(shared->imageHeight, 23);
+    GLint bound;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    GLuint old = buildTheOldWay("images/page.png");
+    expectSameLevels(shares[0], old);
+
+    for (int i = 0; i < 4; ++i) releaseSharedTexture(shares[i]);
+    EXPECT_TRUE(glIsTexture(shares[0])) << "one document still shows it";
+    EXPECT_EQ(users(shares[0]), 1u);
+    EXPECT_EQ(cache.entries.size(), 0u) << "nothing kept while the texture lives";
+    releaseSharedTexture(shares[4]);
+    EXPECT_FALSE(glIsTexture(shares[0]));
+    EXPECT_EQ(registry.find(shares[0]), nullptr);
+
+    // A texture the registry never handed out has one owner.
+    GLuint own = buildTheOldWay("images/page.png");
+    releaseSharedTexture(own);
+    EXPECT_FALSE(glIsTexture(own));
+    glDeleteTextures(1, &old);
+}
+
+TEST_F(TextureRegistryTest, AFileShownAgainComesFromItsKeptChainWithGlusTexelsAtEveryLevel) {
+    writePattern("square.png", 64, 64);
+    writePattern("odd.png", 37, 23);  // rows of 111 bytes: no alignment to lean on
+    writePattern("tall.png", 5, 300);
+    writePattern("dot.png", 1, 1);
+    writeImage("grey.jpg", 48, 20, 1, IL_JPG, [](int x, int y, int) { return (x * 5 + y * 9) % 256; });
+    writeImage("alpha.png", 40, 40, 4, IL_PNG, [](int x, int y, int c) { return c == 3 ? x * 6 : pattern(x, y, c); });
+    struct ImageCase {
+        const char* what;
+        const char* path;
+        int width, height;
+    };
+    const ImageCase cases[] = {
+        {"64x64 RGB", "square.png", 64, 64},     {"37x23, sides not powers of two", "odd.png", 37, 23},
+        {"5x300", "tall.png", 5, 300},           {"1x1", "dot.png", 1, 1},
+        {"grey-scale JPEG", "grey.jpg", 48, 20}, {"RGBA PNG, alpha dropped", "alpha.png", 40, 40},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLuint old = buildTheOldWay(c.path);
+        GLuint decoded = acquire(c.path);
+        ASSERT_NE(decoded, kTextureLoadFailed);
+        expectSameLevels(decoded, old);
+        releaseSharedTexture(decoded);  // the last share: its chain is kept
+        EXPECT_EQ(cache.entries.size(), 1u);
+        unsigned long decodes = registry.decodes;
+        GLuint kept = acquire(c.path);
+        EXPECT_EQ(registry.decodes, decodes) << "not decoded again";
+        EXPECT_EQ(cache.entries.size(), 0u) << "the texture holds the image again";
+        expectSameLevels(kept, old);
+        const SharedTexture* shared = registry.find(kept);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->imageWidth, c.width);
+        EXPECT_EQ(shared->imageHeight, c.height);
+        GLint bound;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0);
+        glBindTexture(GL_TEXTURE_2D, kept);
+        GLint minFilter;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        releaseSharedTexture(kept);
+        glDeleteTextures(1, &old);
+        cache.clear();
+    }
+}
+
+// A change of the file on disk while documents show it, and after the last
+// of them went (its chain kept): either way the next document gets the file
+// as it is now, and the documents made before keep what they showed.
+TEST_F(TextureRegistryTest, AFileThatChangedGetsATextureOfItsOwn) {
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    const char* const page = "images/page.bmp";
+    const Change changes[] = {
+        {"rewritten in place, same size, newer time",
+         [] {
+             writeBitmap("images/page.bmp", 3);
+             setModified("images/page.bmp", 1000000100);
+         }},
+        {"rewritten in place, same size, its time put back (cp -p, touch -r)",
+         [] {
+             struct stat before;
+             ASSERT_EQ(stat("images/page.bmp", &before), 0);
+             writeBitmap("images/other.bmp", 5);
+             std::string bytes = files::readFile("images/other.bmp");
+             ASSERT_EQ(bytes.size(), static_cast<size_t>(before.st_size));
+             usleep(20000);  // past the file system's clock tick, so the inode's change time moves
+             files::writeFile("images/page.bmp", bytes);
+             timespec times[2] = {before.st_mtim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, "images/page.bmp", times, 0), 0);
+         }},
+        {"replaced by another file of the same size and time",
+         [] {
+             struct stat before;
+             ASSERT_EQ(stat("images/page.bmp", &before), 0);
+             writeBitmap("images/other.bmp", 9);
+             timespec times[2] = {before.st_mtim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, "images/other.bmp", times, 0), 0);
+             std::filesystem::rename("images/other.bmp", "images/page.bmp");
+         }},
+    };
+    for (bool whileShown : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (whileShown ? ", while shown" : ", after the last went"));
+            writeBitmap(page, 0);
+            setModified(page, 1000000000, 123456789);
+            GLuint before = acquire(page);
+            std::vector<Level> shown = levelsOf(before);
+            if (!whileShown) releaseSharedTexture(before);
+            change.apply();
+            unsigned long decodes = registry.decodes;
+            GLuint after = acquire(page);
+            GLuint again = acquire(page);
+            EXPECT_EQ(registry.decodes - decodes, 1u) << "read again once, then shared";
+            EXPECT_EQ(again, after);
+            GLuint old = buildTheOldWay(page);
+            expectSameLevels(after, old);
+            EXPECT_FALSE(levelsOf(after)[0].rgba == shown[0].rgba) << "the new contents";
+            if (whileShown) {
+                EXPECT_NE(after, before);
+                ASSERT_TRUE(glIsTexture(before));
+                EXPECT_TRUE(levelsOf(before)[0].rgba == shown[0].rgba) << "earlier documents keep theirs";
+                releaseSharedTexture(before);
+                EXPECT_FALSE(glIsTexture(before));
+                EXPECT_TRUE(glIsTexture(after));
+            }
+            releaseSharedTexture(after);
+            releaseSharedTexture(again);
+            glDeleteTextures(1, &old);
+            cache.clear();
+        }
+    }
+
+    // The same name in another folder is another file.
+    writePattern("images/page.png", 16, 16);
+    setModified("images/page.png", 1000000100);
+    GLuint here = acquire("images/page.png");
+    {
+        RunFolder other;
+        writePattern("images/page.png", 16, 16, 20);
+        setModified("images/page.png", 1000000100);
+        GLuint elsewhere = acquire("images/page.png");
+        EXPECT_NE(elsewhere, here);
+        GLuint old = buildTheOldWay("images/page.png");
+        expectSameLevels(elsewhere, old);
+        releaseSharedTexture(elsewhere);
+        glDeleteTextures(1, &old);
+    }
+    releaseSharedTexture(here);
+}
+
+// Every part of the stamp tells two files apart: one differing in any single
+// part is another file. The parts as read are the file's own.
+TEST_F(TextureRegistryTest, TheStampTellsEveryPartOfAFileApart) {
+    writePattern("page.png", 16, 16);
+    setModified("page.png", 1000000000, 123456789);
+    FileStamp stamp;
+    ASSERT_TRUE(stamp.read("page.png"));
+    struct stat status;
+    ASSERT_EQ(stat("page.png", &status), 0);
+    EXPECT_EQ(stamp.path, std::filesystem::absolute("page.png").string());
+    EXPECT_EQ(stamp.device, status.st_dev);
+    EXPECT_EQ(stamp.inode, status.st_ino);
+    EXPECT_EQ(stamp.size, static_cast<unsigned long long>(status.st_size));
+    EXPECT_EQ(stamp.modifiedSeconds, 1000000000);
+    EXPECT_EQ(stamp.modifiedNanoseconds, 123456789);
+    EXPECT_EQ(stamp.changedSeconds, status.st_ctim.tv_sec);
+    EXPECT_EQ(stamp.changedNanoseconds, status.st_ctim.tv_nsec);
+    EXPECT_TRUE(stamp.sameFileAs(stamp));
+
+    struct Part {
+        const char* what;
+        void (*change)(FileStamp&);
+    };
+    const Part parts[] = {
+        {"path", [](FileStamp& s) { s.path += "x"; }},
+        {"device", [](FileStamp& s) { s.device += 1; }},
+        {"inode", [](FileStamp& s) { s.inode += 1; }},
+        {"size", [](FileStamp& s) { s.size += 1; }},
+        {"modified, seconds", [](FileStamp& s) { s.modifiedSeconds += 1; }},
+        {"modified, nanoseconds", [](FileStamp& s) { s.modifiedNanoseconds += 1; }},
+        {"inode changed, seconds", [](FileStamp& s) { s.changedSeconds += 1; }},
+        {"inode changed, nanoseconds", [](FileStamp& s) { s.changedNanoseconds += 1; }},
+    };
+    for (const Part& part : parts) {
+        FileStamp other = stamp;
+        part.change(other);
+        EXPECT_FALSE(stamp.sameFileAs(other)) << part.what;
+        EXPECT_FALSE(other.sameFileAs(stamp)) << part.what;
+    }
+    EXPECT_FALSE(stamp.read("no-such-file.png"));
+    std::filesystem::create_directory("folder.png");
+    EXPECT_FALSE(stamp.read("folder.png")) << "not a regular file";
+}
+
+TEST_F(TextureRegistryTest, FailuresAreNeverSharedNorKeptAndEachIsReported) {
+    writeImage("images/doc2.jpg", 8, 8, 3, IL_JPG, pattern);
+    folder.write("images/broken.jpg", "no picture in here");
+    const std::string jpegError = "--JPEG library error!\n";
+
+    // A file that never decodes: a report for every document.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(acquire("images/broken.jpg"), kTextureLoadFailed);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += failureReport("images/broken.jpg", jpegError);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    EXPECT_EQ(registry.textureCount(), 0u);
+    releaseSharedTexture(kTextureLoadFailed);  // what a document with a failed image gives back: harmless
+
+    // A shown file that breaks, then goes: nothing of it is handed out again.
+    GLuint good = acquire("images/doc2.jpg");
+    ASSERT_NE(good, kTextureLoadFailed);
+    releaseSharedTexture(good);
+    EXPECT_EQ(cache.entries.size(), 1u);
+    folder.write("images/doc2.jpg", "broken now, and of another size");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acquire("images/doc2.jpg"), kTextureLoadFailed);
+    EXPECT_EQ(acquire("images/doc2.jpg"), kTextureLoadFailed);
+    std::filesystem::remove("images/doc2.jpg");
+    EXPECT_EQ(acquire("images/doc2.jpg"), kTextureLoadFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              failureReport("images/doc2.jpg", jpegError) + failureReport("images/doc2.jpg", jpegError) +
+                  failureReport("images/doc2.jpg", "--Could not open file!\n"));
+    EXPECT_EQ(cache.entries.size(), 0u);
+}
+
+TEST_F(TextureRegistryTest, ChainsBeyondTheBudgetGoLeastRecentlyUsedFirst) {
+    for (const char* path : {"a.png", "b.png", "c.png"}) writePattern(path, 32, 32);
+    auto showAndLeave = [&](const char* path) { releaseSharedTexture(acquire(path)); };
+    showAndLeave("a.png");
+    size_t oneChain = cache.bytes;
+    ASSERT_GT(oneChain, 32u * 32 * 3);
+    cache.byteBudget = 2 * oneChain;
+    showAndLeave("b.png");
+    showAndLeave("a.png");  // a is now the more recent
+    showAndLeave("c.png");  // b goes
+    EXPECT_EQ(cache.entries.size(), 2u);
+    EXPECT_LE(cache.bytes, cache.byteBudget);
+    unsigned long decodes = registry.decodes;
+    showAndLeave("a.png");
+    showAndLeave("c.png");
+    EXPECT_EQ(registry.decodes, decodes);
+    showAndLeave("b.png");
+    EXPECT_EQ(registry.decodes, decodes + 1);
+    cache.byteBudget = 256u << 20;
+}
+
+// The sky and the ground are loaded once each: nothing of them is kept.
+TEST_F(TextureRegistryTest, PlainLoadsKeepNothing) {
+    writePattern("sky.png", 32, 32);
+    GLuint first = loadTextureFile("sky.png");
+    GLuint second = loadTextureFile("sky.png");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(cache.entries.size(), 0u);
+    EXPECT_EQ(registry.textureCount(), 0u);
+    expectSameLevels(second, first);
+    GLuint both[] = {first, second};
+    glDeleteTextures(2, both);
+}
+
+}  // namespace

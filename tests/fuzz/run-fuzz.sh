@@ -19,8 +19,9 @@ case "$target" in
     sources=("$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp"
              "$root/src/window/window_size.cpp" "$root/src/scene/view_volume.cpp"
              "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp"
-             "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/regular_file.cpp")
-    libraries=(-lglut -lGLU -lGL -lIL -ljpeg)
+             "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
+             "$root/src/assets/regular_file.cpp")
+    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff)
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
   state)
     name=state_reader_fuzz

@@ -112,12 +112,28 @@ TextureImage fitBoundImage(int sideLimit) {
     const int longer = std::max(image.width, image.height);
     if (longer <= sideLimit) return image;
     const double factor = double(longer) / sideLimit;
-    auto fitted = [&](int side) { return std::clamp(int(std::lround(side / factor)), 1, sideLimit); };
-    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, fitted(image.width),
-                               fitted(image.height));
-    image.width = fitted(image.width);
-    image.height = fitted(image.height);
+    // Straight to the sides GLU would rescale to, so that it does not
+    // rescale a second time; the document's shape comes from the image's
+    // own size, not the texture's.
+    auto fitted = [&](int side) {
+        return std::min(gluPowerOfTwo(std::clamp(int(std::lround(side / factor)), 1, sideLimit)), sideLimit);
+    };
+    const int width = fitted(image.width), height = fitted(image.height);
+    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
+    image.width = width;
+    image.height = height;
     return image;
+}
+
+// GLU's rounding: down to the power of two below, unless the side is at least
+// three quarters of the one above.
+int gluPowerOfTwo(int side) {
+    int power = 1;
+    while (side > 3) {
+        side >>= 1;
+        power <<= 1;
+    }
+    return side == 3 ? power * 4 : power * side;
 }
 
 int textureSideLimit() {
@@ -150,7 +166,7 @@ std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, i
         }
         unsigned char* out = scaled.data() + std::size_t(y) * newWidth * 3;
         for (std::size_t i = 0; i < sums.size(); ++i)
-            out[i] = static_cast<unsigned char>(std::clamp(std::lround(sums[i]), 0L, 255L));
+            out[i] = static_cast<unsigned char>(std::min(sums[i] + 0.5f, 255.0f));  // sums are never negative
     }
     return scaled;
 }

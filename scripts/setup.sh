@@ -10,11 +10,11 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libx11-dev
+  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libpng-dev libtiff-dev libx11-dev
 )
 package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(
-  libgtest-dev libxtst-dev libpng-dev
+  libgtest-dev libxtst-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xkb-utils xkb-data xdg-utils
   openbox fluxbox icewm i3-wm jwm awesome twm

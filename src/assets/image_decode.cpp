@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
-
+#include "assets/image_header.h"
 #include "assets/regular_file.h"
 
 namespace {
@@ -23,39 +22,14 @@ void* ILAPIENTRY allocateWithinLimit(const ILsizei size) {
 
 void ILAPIENTRY freeDecoded(const void* CONST_RESTRICT block) { std::free(const_cast<void*>(block)); }
 
-struct HeaderErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf escape;
-};
-
-void escapeFromHeader(j_common_ptr info) { std::longjmp(reinterpret_cast<HeaderErrors*>(info->err)->escape, 1); }
-
-void ignoreWarning(j_common_ptr, int) {}
-
-// The bytes a JPEG's pixels take decoded, as its header states them; 0 when
-// the file is not a JPEG or its header does not read (DevIL then says why).
-// The header is read before decoding because a progressive JPEG is taken in
-// whole, into buffers of its full size, before DevIL asks for its pixels.
-std::size_t jpegDecodedBytes(std::FILE* file) {
-    unsigned char magic[2];
-    bool jpeg = std::fread(magic, 1, 2, file) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
-    std::rewind(file);
-    if (!jpeg) return 0;
-    jpeg_decompress_struct info;
-    HeaderErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = escapeFromHeader;
-    errors.manager.emit_message = ignoreWarning;
-    volatile std::size_t bytes = 0;
-    jpeg_create_decompress(&info);
-    if (setjmp(errors.escape) == 0) {
-        jpeg_stdio_src(&info, file);
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
-            bytes = std::size_t(info.image_width) * info.image_height * std::max(3, info.num_components);
-    }
-    jpeg_destroy_decompress(&info);
-    std::rewind(file);
-    return bytes;
+// Whether the bound image's pixels fill the buffer DevIL holds them in: a
+// size worked out in 32 bits that wrapped leaves a smaller one, which nothing
+// may read as the whole image.
+bool boundImageIsWhole() {
+    const std::uint64_t sides = pixelBytes(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT),
+                                           ilGetInteger(IL_IMAGE_DEPTH));
+    const std::uint64_t expected = pixelBytes(sides, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), 1);
+    return expected > 0 && std::uint64_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) == expected;
 }
 
 struct SourceSpan {
@@ -88,16 +62,17 @@ ImageDecode decodeImageFile(const char* path) {
         decode.refusals.push_back(IL_COULD_NOT_OPEN_FILE);
         return decode;
     }
-    if (jpegDecodedBytes(file) > kDecodeByteLimit) {
+    if (type == IL_TYPE_UNKNOWN) type = ilDetermineTypeF(file);
+    if (type == IL_TYPE_UNKNOWN) {
+        decode.refusals.push_back(IL_INVALID_EXTENSION);
+    } else if (headerDecodedBytes(type, file) > kDecodeByteLimit) {
         decode.refusals.push_back(IL_OUT_OF_MEMORY);
     } else {
-        if (type == IL_TYPE_UNKNOWN) type = ilDetermineTypeF(file);
-        std::rewind(file);
-        if (type == IL_TYPE_UNKNOWN) {
-            decode.refusals.push_back(IL_INVALID_EXTENSION);
-        } else {
-            ilSetMemory(allocateWithinLimit, freeDecoded);
-            decode.loaded = ilLoadF(type, file);
+        ilSetMemory(allocateWithinLimit, freeDecoded);
+        decode.loaded = ilLoadF(type, file);
+        if (decode.loaded && !boundImageIsWhole()) {
+            decode.loaded = false;
+            decode.refusals.push_back(IL_OUT_OF_MEMORY);
         }
     }
     std::fclose(file);

@@ -23,7 +23,8 @@ struct ImageDecode {
     // Why the file was not handed to a decoder, in DevIL's terms, reported
     // before any errors DevIL recorded: IL_COULD_NOT_OPEN_FILE for a file
     // that is missing, unreadable or not a regular file, IL_OUT_OF_MEMORY for
-    // an image beyond the decode limit, and IL_INVALID_EXTENSION first when
+    // an image beyond the decode limit (by its header, or decoded into fewer
+    // bytes than its sides need), and IL_INVALID_EXTENSION first when
     // neither the name nor the contents tell the format (as ilLoadImage says).
     std::vector<ILenum> refusals;
 };

@@ -19,6 +19,7 @@
 #include "assets/image_decode.h"
 #include "flat_images.h"
 #include "gl_test.h"
+#include "peak_watch.h"
 #include "run_folder.h"
 
 namespace {
@@ -148,21 +149,6 @@ Pixel drawTexturedQuad(GLuint texture) {
     glMatrixMode(GL_MODELVIEW);
     return GlTest::readPixel(GlTest::windowWidth() / 2, GlTest::windowHeight() / 2);
 }
-
-// The growth of this process's peak resident memory since the watch began.
-struct PeakWatch {
-    long startKb = residentKb("VmRSS:");
-
-    PeakWatch() { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts again from now
-    long growthMb() const { return (residentKb("VmHWM:") - startKb) / 1024; }
-
-    static long residentKb(const std::string& field) {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-        return 0;
-    }
-};
 
 // A socket's name in the file system, left behind once the socket is closed.
 void bindSocket(const std::string& path) {

@@ -117,27 +117,43 @@ int textureSideLimit() {
     return largest > 0 ? std::min(int(largest), kTextureSideLimit) : kTextureSideLimit;
 }
 
-// One new row at a time, from the source rows it covers, each first averaged
-// across: two rows of sums are all it holds besides the result.
+// One new row at a time, from the source rows it covers, each averaged across
+// once: the rows two neighbouring new rows share are not averaged again. A few
+// averaged rows and one row of sums are all it holds besides the result.
 std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, int height, int newWidth,
                                        int newHeight) {
     const std::vector<SourceSpan> columns = coveringSpans(width, newWidth);
     const std::vector<SourceSpan> rows = coveringSpans(height, newHeight);
+    std::size_t spanRows = 1;
+    for (const SourceSpan& span : rows) spanRows = std::max(spanRows, span.weights.size());
+    // Consecutive source rows, at most spanRows of them, never share a slot.
+    std::vector<std::vector<float>> across(spanRows, std::vector<float>(std::size_t(newWidth) * 3));
+    std::vector<int> acrossRow(spanRows, -1);
+    auto averagedAcross = [&](int sourceRow) -> const std::vector<float>& {
+        const std::size_t slot = std::size_t(sourceRow) % spanRows;
+        if (acrossRow[slot] == sourceRow) return across[slot];
+        const unsigned char* row = pixels + std::size_t(sourceRow) * width * 3;
+        float* averaged = across[slot].data();
+        for (int x = 0; x < newWidth; ++x) {
+            float rgb[3] = {0, 0, 0};
+            const unsigned char* source = row + std::size_t(columns[x].first) * 3;
+            for (float weight : columns[x].weights) {
+                for (int c = 0; c < 3; ++c) rgb[c] += weight * source[c];
+                source += 3;
+            }
+            for (int c = 0; c < 3; ++c) averaged[std::size_t(x) * 3 + c] = rgb[c];
+        }
+        acrossRow[slot] = sourceRow;
+        return across[slot];
+    };
     std::vector<unsigned char> scaled(std::size_t(newWidth) * newHeight * 3);
     std::vector<float> sums(std::size_t(newWidth) * 3);
     for (int y = 0; y < newHeight; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0f);
         for (std::size_t r = 0; r < rows[y].weights.size(); ++r) {
-            const unsigned char* row = pixels + std::size_t(rows[y].first + r) * width * 3;
-            for (int x = 0; x < newWidth; ++x) {
-                float rgb[3] = {0, 0, 0};
-                const unsigned char* source = row + std::size_t(columns[x].first) * 3;
-                for (float weight : columns[x].weights) {
-                    for (int c = 0; c < 3; ++c) rgb[c] += weight * source[c];
-                    source += 3;
-                }
-                for (int c = 0; c < 3; ++c) sums[std::size_t(x) * 3 + c] += rows[y].weights[r] * rgb[c];
-            }
+            const std::vector<float>& averaged = averagedAcross(rows[y].first + int(r));
+            const float weight = rows[y].weights[r];
+            for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += weight * averaged[i];
         }
         unsigned char* out = scaled.data() + std::size_t(y) * newWidth * 3;
         for (std::size_t i = 0; i < sums.size(); ++i)

@@ -82,6 +82,9 @@ bool writePhotoJpeg(const std::string& path, int width, int height, unsigned see
     ilGenImages(1, &image);
     ilBindImage(image);
     ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+    // The rows above run from the top: without this DevIL takes the first for
+    // the bottom and saves the sky under the land.
+    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
     ilSetInteger(IL_JPG_QUALITY, 92);
     ilEnable(IL_FILE_OVERWRITE);
     bool saved = ilSave(IL_JPG, path.c_str());

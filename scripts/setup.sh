@@ -10,7 +10,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libpng-dev libtiff-dev libx11-dev
+  freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libpng-dev libtiff-dev libx11-dev nlohmann-json3-dev
 )
 package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(

@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include "app/frame_pacer.h"
+#include "app/kept_world.h"
 #include "app/world_app.h"
 #include "input/interaction_controller.h"
 
@@ -99,4 +100,7 @@ void onTimer(int) {
         theApp->requestFrame();
     else if (!theApp->frameWanted)
         theApp->rested = true;
+    // A message line the keeper changed must be drawn, at rest too.
+    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
+        theApp->requestFrame();
 }

@@ -33,6 +33,7 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     if (startFolder.empty() && argument[0] != '/')
         return "cannot find " + quoted(argument) + ": the folder it was started in is gone";
     std::string path = absolutePath(argument, startFolder);
+    line.givenPaths.push_back(path);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return "no such file or folder: " + quoted(argument);
@@ -68,6 +69,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
         }
         if (!line.understood()) {
             line.documentPaths.clear();
+            line.givenPaths.clear();
             return line;
         }
     }

@@ -8,7 +8,8 @@
 
 struct CommandLine {
     std::vector<std::string> documentPaths;  // absolute, in order; empty: the start-up world as it always was
-    bool fresh = false;                      // --fresh: recorded for what comes later; it changes nothing yet
+    std::vector<std::string> givenPaths;     // the path arguments themselves, absolute: they name the kept arrangement
+    bool fresh = false;                      // --fresh: start from the default places, not the kept arrangement
     std::string error;                       // why the arguments cannot be used; empty when they can
 
     bool understood() const { return error.empty(); }

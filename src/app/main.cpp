@@ -8,6 +8,7 @@
 
 #include "app/callbacks.h"
 #include "app/command_line.h"
+#include "app/kept_world.h"
 #include "app/world_app.h"
 #include "window/window_size.h"
 
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
     }
     theApp = new WorldApp();
     theApp->commandLine = std::move(commandLine);
+    if (!theApp->commandLine.documentPaths.empty()) {
+        // Only a world of the user's own files keeps its arrangement.
+        theApp->kept = new KeptWorld();
+        theApp->kept->open(theApp->commandLine.givenPaths, theApp->commandLine.fresh);
+    }
     theApp->windowX = 50;
     theApp->windowY = 50;
     WindowSize screen = screenSize();

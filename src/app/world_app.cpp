@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/callbacks.h"
+#include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/loading_escape.h"
 #include "app/screen_text.h"
@@ -149,6 +150,7 @@ void WorldApp::renderFrame() {
     if (loadingState == 1) {
         loadSkyTextures(*scene);
         runLoadingPass(*scene, commandLine.documentPaths, acquireSharedTexture, quitOnEscapeWhileLoading);
+        if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
     }

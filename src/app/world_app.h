@@ -11,6 +11,7 @@
 
 struct Camera;
 struct InteractionController;
+struct KeptWorld;
 struct LightRig;
 struct Scene;
 struct WorldContext;
@@ -21,6 +22,7 @@ struct WorldApp {
     Scene* scene = nullptr;
     InteractionController* controller = nullptr;
     WorldContext* context = nullptr;
+    KeptWorld* kept = nullptr;  // a world opened from files keeps its arrangement; the seed's has none
     int screenWidth = 0;   // screenSize() at start, never updated
     int screenHeight = 0;
     int windowX = 50;      // initial window position, before full screen

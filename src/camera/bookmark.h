@@ -1,5 +1,5 @@
-// Bookmark: one stored camera pose. The scene holds ten of them for the run;
-// nothing is ever saved.
+// Bookmark: one stored camera pose. The scene holds ten of them; a world
+// opened from files keeps them between runs with its arrangement.
 #pragma once
 
 struct Bookmark {

@@ -77,6 +77,11 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         EXPECT_EQ(line.documentPaths, expected);
         EXPECT_EQ(line.fresh, c.fresh);
     }
+    // The arguments themselves, not the images of a folder, name the kept arrangement: a new image in
+    // the folder must not make it another one.
+    EXPECT_EQ(parseCommandLine({"./pics/", "--fresh", "a.png"}, start.path).givenPaths,
+              (std::vector<std::string>{start.path + "/pics", start.path + "/a.png"}));
+    EXPECT_TRUE(parseCommandLine({"pics", "missing.png"}, start.path).givenPaths.empty());
     // Absolute paths stand for themselves, whatever the start folder.
     EXPECT_EQ(parseCommandLine({start.path + "/a.png"}, "/nowhere").documentPaths,
               std::vector<std::string>{start.path + "/a.png"});

@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include "test_files.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,9 @@ void ProgramRun::start(const std::string& executable, const std::string& sourceF
     options.workingDirectory = runFolder;
     options.setEnvironment = environment;
     options.setEnvironment.push_back("DISPLAY=" + displayName);
+    bool ownStateHome = std::any_of(environment.begin(), environment.end(),
+                                    [](const std::string& entry) { return entry.rfind("XDG_STATE_HOME=", 0) == 0; });
+    if (!ownStateHome) options.setEnvironment.push_back("XDG_STATE_HOME=" + tempRoot + "/state");
     options.stdoutPath = stdoutPath;
     options.stderrPath = stderrPath;
     process.start(argv, options);

@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# Builds the OBJ reader's fuzz target with clang into the given folder, runs
-# the kept regression inputs once each, then fuzzes for a bounded time.
-#   run-fuzz.sh <build folder>      ORRELAN_FUZZ_SECONDS overrides the 30 s
+# Builds one of the fuzz targets with clang into the given folder, runs its
+# kept regression inputs once each, then fuzzes for a bounded time.
+#   run-fuzz.sh <build folder> [obj|state]    ORRELAN_FUZZ_SECONDS overrides the 30 s
+#   obj:   the OBJ reader and its tokenizer (the default)
+#   state: the reader of the kept arrangement's state file
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 <build folder>" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 <build folder> [obj|state]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=$1
+target=${2:-obj}
 seconds=${ORRELAN_FUZZ_SECONDS:-30}
+
+case "$target" in
+  obj)
+    name=obj_reader_fuzz
+    sources=("$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp"
+             "$root/src/window/window_size.cpp" "$root/src/scene/view_volume.cpp"
+             "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp"
+             "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
+             "$root/src/assets/regular_file.cpp")
+    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff)
+    seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
+  state)
+    name=state_reader_fuzz
+    sources=("$here/state_reader_fuzz.cpp" "$root/src/state/arrangement.cpp" "$root/src/state/arrangement_json.cpp")
+    libraries=()
+    seeds=$here/state-corpus; regressions_dir=$here/state-regressions; dict=$here/state.dict; max_len=16384 ;;
+  *) echo "run-fuzz: unknown target $target (obj or state)" >&2; exit 2 ;;
+esac
 mkdir -p "$out/corpus" "$out/artifacts"
 
 clang=""
@@ -20,27 +41,21 @@ done
 # The main build uses g++; libFuzzer needs clang, so the target is built here.
 "$clang" -std=c++17 -g -O1 -Wall -Wextra \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I "$root/src" \
-  "$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp" \
-  "$root/src/window/window_size.cpp" \
-  "$root/src/scene/view_volume.cpp" \
-  "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp" \
-  "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/regular_file.cpp" \
-  -lglut -lGLU -lGL -lIL -ljpeg -o "$out/obj_reader_fuzz"
+  -I "$root/src" "${sources[@]}" "${libraries[@]}" -o "$out/$name"
 
 # The GL driver is never loaded here, so the leak check sees only our code.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset LD_PRELOAD LSAN_OPTIONS
 
-regressions=("$here"/regressions/*)
+regressions=("$regressions_dir"/*)
 if [ -e "${regressions[0]}" ]; then
   echo "== regression inputs =="
-  "$out/obj_reader_fuzz" -artifact_prefix="$out/artifacts/" "${regressions[@]}"
+  "$out/$name" -artifact_prefix="$out/artifacts/" "${regressions[@]}"
 fi
 
 echo "== fuzzing for $seconds s =="
 # New inputs go to the build folder's corpus; the committed seeds are only read.
-"$out/obj_reader_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
-  -dict="$here/obj.dict" -artifact_prefix="$out/artifacts/" -print_final_stats=1 \
-  "$out/corpus" "$here/corpus"
+"$out/$name" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
+  -dict="$dict" -artifact_prefix="$out/artifacts/" -print_final_stats=1 \
+  "$out/corpus" "$seeds"

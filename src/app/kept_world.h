@@ -1,0 +1,35 @@
+// KeptWorld: the arrangement of a world opened from files, kept between runs.
+// Opens the state file of the set of paths, restores it once the files'
+// documents are loaded, and writes it a few seconds after a change and on
+// leaving. The seed's world has none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/arrangement_keeper.h"
+#include "state/state_file.h"
+
+struct Camera;
+struct InteractionController;
+struct Scene;
+
+struct KeptWorld {
+    std::string statePath;  // empty when no state folder can be known
+    bool fresh = false;     // start from the default places, without reading the file
+    StateLock lock;
+    ArrangementKeeper keeper;
+    bool begun = false;     // restored (or started fresh) and being kept
+    bool failureShown = false;  // a failed write shows until a write succeeds
+    std::vector<std::string> notices;  // said when the world is restored
+
+    // `namingPaths`: the paths as the user gave them, which name the file.
+    void open(const std::vector<std::string>& namingPaths, bool startFresh);
+    // Right after the loading pass has made one document per file.
+    void restore(Scene& scene, Camera& camera, InteractionController& controller);
+    // From the timer: a look at the world when one is due. True when it
+    // changed a message line.
+    bool keep(Scene& scene, const Camera& camera, long long nowMs);
+    void saveNow(Scene& scene, const Camera& camera);
+    void tell(Scene& scene, int line, const std::string& text);
+};

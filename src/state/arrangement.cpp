@@ -1,0 +1,27 @@
+#include "state/arrangement.h"
+
+#include <algorithm>
+
+bool KeptPose::operator==(const KeptPose& other) const {
+    return x == other.x && y == other.y && z == other.z && yaw == other.yaw && pitch == other.pitch;
+}
+
+bool KeptBookmark::operator==(const KeptBookmark& other) const {
+    // An empty slot's pose means nothing.
+    return stored == other.stored && (!stored || pose == other.pose);
+}
+
+bool KeptDocument::operator==(const KeptDocument& other) const {
+    return file == other.file && x == other.x && y == other.y && z == other.z && scale == other.scale &&
+           std::equal(color, color + 3, other.color);
+}
+
+bool KeptCollection::operator==(const KeptCollection& other) const {
+    return parent == other.parent && children == other.children && layout == other.layout;
+}
+
+bool Arrangement::operator==(const Arrangement& other) const {
+    return camera == other.camera && documents == other.documents && collections == other.collections &&
+           bookmarks == other.bookmarks && skyTextured == other.skyTextured &&
+           groundTextured == other.groundTextured && groundLit == other.groundLit;
+}

@@ -1,0 +1,60 @@
+// Arrangement: what is kept of a world opened from files between runs, as a
+// plain record: where each document stands, the collections, the bookmarks,
+// the camera and the sky and ground switches. Selection, menus and flights
+// are not part of it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+constexpr int kArrangementVersion = 1;
+constexpr int kKeptBookmarkCount = 10;
+
+struct KeptPose {
+    float x = 0, y = 0, z = 0;
+    float yaw = 0, pitch = 0;  // degrees
+
+    bool operator==(const KeptPose& other) const;
+    bool operator!=(const KeptPose& other) const { return !(*this == other); }
+};
+
+struct KeptBookmark {
+    bool stored = false;  // a pose was stored in the slot
+    KeptPose pose;
+
+    bool operator==(const KeptBookmark& other) const;
+};
+
+enum class KeptLayout { None, Grid, Spiral };
+
+struct KeptDocument {
+    std::string file;  // absolute path; empty for a document made in the world
+    float x = 0, y = 0, z = 0;
+    float scale = 3.0f;
+    float color[3] = {0.7f, 0.7f, 0.7f};  // the base colour, never a selection's tint
+
+    bool operator==(const KeptDocument& other) const;
+};
+
+// Members are indices into Arrangement::documents.
+struct KeptCollection {
+    std::size_t parent = 0;
+    std::vector<std::size_t> children;  // in order
+    KeptLayout layout = KeptLayout::None;
+
+    bool operator==(const KeptCollection& other) const;
+};
+
+struct Arrangement {
+    KeptPose camera;
+    std::vector<KeptDocument> documents;
+    std::vector<KeptCollection> collections;
+    std::array<KeptBookmark, kKeptBookmarkCount> bookmarks;
+    bool skyTextured = false;
+    bool groundTextured = true;
+    bool groundLit = false;
+
+    bool operator==(const Arrangement& other) const;
+    bool operator!=(const Arrangement& other) const { return !(*this == other); }
+};

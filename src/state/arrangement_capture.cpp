@@ -1,0 +1,199 @@
+#include "state/arrangement_capture.h"
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "camera/camera.h"
+#include "scene/collection.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+
+namespace {
+
+// A free place is looked for in steps along +x; far more steps than any
+// world needs, so that the search always ends.
+const int kMaxPlaceSteps = 100000;
+const float kPlaceGap = 1.0f;
+
+KeptLayout keptLayout(int layout) {
+    if (layout == LayoutGrid) return KeptLayout::Grid;
+    if (layout == LayoutSpiral) return KeptLayout::Spiral;
+    return KeptLayout::None;
+}
+
+int liveLayout(KeptLayout layout) {
+    if (layout == KeptLayout::Grid) return LayoutGrid;
+    if (layout == KeptLayout::Spiral) return LayoutSpiral;
+    return LayoutNone;
+}
+
+KeptDocument keptDocument(const WorldObject& object) {
+    KeptDocument document;
+    document.file = object.sourcePath;
+    document.x = object.animating ? object.targetX : object.x;
+    document.y = object.animating ? object.targetY : object.y;
+    document.z = object.animating ? object.targetZ : object.z;
+    document.scale = object.scale;
+    for (int channel = 0; channel < 3; ++channel) document.color[channel] = object.baseColor[channel];
+    return document;
+}
+
+struct DocumentIndex {
+    std::unordered_map<const WorldObject*, std::size_t> places;
+    Arrangement& arrangement;
+
+    // The object's index, listing it first if it is not yet listed.
+    std::size_t of(const WorldObject* object) {
+        auto found = places.find(object);
+        if (found != places.end()) return found->second;
+        std::size_t index = arrangement.documents.size();
+        arrangement.documents.push_back(keptDocument(*object));
+        places.emplace(object, index);
+        return index;
+    }
+};
+
+void placeAt(WorldObject& object, const KeptDocument& kept) {
+    object.x = object.targetX = kept.x;
+    object.y = object.targetY = kept.y;
+    object.z = object.targetZ = kept.z;
+    object.animating = false;
+    object.scale = kept.scale;
+    object.setBaseColor(kept.color[0], kept.color[1], kept.color[2]);
+}
+
+bool overlapsAny(const WorldObject& object, const std::vector<WorldObject*>& placed) {
+    for (const WorldObject* other : placed)
+        if (other != &object && documentsOverlap(object, *other)) return true;
+    return false;
+}
+
+// Steps along +x, one width and a gap at a time, from where the world put it.
+void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& placed) {
+    float step = object.scale + kPlaceGap;
+    for (int i = 0; i < kMaxPlaceSteps && overlapsAny(object, placed); ++i) object.x += step;
+    object.targetX = object.x;
+}
+
+}  // namespace
+
+bool documentsOverlap(const WorldObject& a, const WorldObject& b) {
+    float reach = (a.scale + b.scale) / 2;
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::fabs(a.y - b.y) < reach && dx * dx + dz * dz < reach * reach;
+}
+
+Arrangement captureArrangement(const Scene& scene, const Camera& camera) {
+    Arrangement arrangement;
+    DocumentIndex index{{}, arrangement};
+    for (const WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document) index.of(object);
+    // Children added this frame are not world objects yet; they are kept all the same.
+    for (const Collection* collection : scene.collections) {
+        KeptCollection kept;
+        kept.parent = index.of(collection->parent);
+        for (const WorldObject* child : collection->children) kept.children.push_back(index.of(child));
+        kept.layout = keptLayout(collection->layout);
+        arrangement.collections.push_back(kept);
+    }
+    if (scene.flightActive)
+        arrangement.camera = {scene.flightTargetX, scene.flightTargetY, scene.flightTargetZ, scene.flightTargetYaw,
+                              scene.flightTargetPitch};
+    else
+        arrangement.camera = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
+        const Bookmark& bookmark = scene.bookmarks[slot];
+        arrangement.bookmarks[slot].stored = bookmark.valid;
+        if (bookmark.valid)
+            arrangement.bookmarks[slot].pose = {bookmark.x, bookmark.y, bookmark.z, bookmark.yaw, bookmark.pitch};
+    }
+    arrangement.skyTextured = scene.skyTextured;
+    arrangement.groundTextured = scene.groundTextured;
+    arrangement.groundLit = scene.groundLit;
+    return arrangement;
+}
+
+RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, Camera& camera,
+                                 const DocumentMaker& makeDocument) {
+    RestoreReport report;
+    std::map<std::string, std::deque<WorldObject*>> byFile;
+    for (WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document && !object->sourcePath.empty())
+            byFile[object->sourcePath].push_back(object);
+
+    std::vector<WorldObject*> resolved(arrangement.documents.size(), nullptr);
+    std::vector<WorldObject*> placed;
+    for (std::size_t i = 0; i < arrangement.documents.size(); ++i) {
+        const KeptDocument& kept = arrangement.documents[i];
+        WorldObject* object = nullptr;
+        if (kept.file.empty()) {
+            object = makeDocument(kept.x, kept.y, kept.z);
+            scene.addObject(object);
+        } else {
+            std::deque<WorldObject*>& candidates = byFile[kept.file];
+            if (candidates.empty()) {
+                ++report.gone;
+                continue;
+            }
+            object = candidates.front();
+            candidates.pop_front();
+        }
+        placeAt(*object, kept);
+        resolved[i] = object;
+        placed.push_back(object);
+    }
+
+    // In the world's order, each of the files left over after the matching.
+    std::unordered_set<const WorldObject*> matched(placed.begin(), placed.end());
+    std::vector<WorldObject*> fresh;
+    for (WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document && !object->sourcePath.empty() && !matched.count(object))
+            fresh.push_back(object);
+    for (WorldObject* object : fresh) {
+        moveToFreePlace(*object, placed);
+        placed.push_back(object);
+        ++report.added;
+    }
+
+    for (const KeptCollection& kept : arrangement.collections) {
+        WorldObject* parent = resolved[kept.parent];
+        if (!parent) continue;  // its children stay, as documents of their own
+        float parentScale = parent->scale;
+        Collection* collection = new Collection(parent);
+        parent->scale = parentScale;  // kept as it was, not enlarged again
+        std::vector<WorldObject*> children;
+        for (std::size_t child : kept.children)
+            if (resolved[child]) children.push_back(resolved[child]);
+        collection->addChildren(children);  // no layout yet: they stand where they were kept
+        collection->layout = liveLayout(kept.layout);
+        // A child that has gone leaves a gap, closed as a deletion closes one.
+        if (children.size() != kept.children.size()) {
+            if (collection->layout == LayoutGrid) collection->layoutGrid();
+            if (collection->layout == LayoutSpiral) collection->layoutSpiral();
+        }
+        scene.registerCollection(collection);
+        report.collections.push_back(collection);
+    }
+
+    camera.x = arrangement.camera.x;
+    camera.y = arrangement.camera.y;
+    camera.z = arrangement.camera.z;
+    camera.yaw = arrangement.camera.yaw;
+    camera.pitch = arrangement.camera.pitch;
+    camera.clamp();
+    scene.flightActive = false;
+    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
+        const KeptBookmark& kept = arrangement.bookmarks[slot];
+        Bookmark& bookmark = scene.bookmarks[slot];
+        bookmark = Bookmark{};
+        if (kept.stored) bookmark = {kept.pose.x, kept.pose.y, kept.pose.z, kept.pose.yaw, kept.pose.pitch, true};
+    }
+    scene.skyTextured = arrangement.skyTextured;
+    scene.groundTextured = arrangement.groundTextured;
+    scene.groundLit = arrangement.groundLit;
+    return report;
+}

@@ -1,0 +1,19 @@
+// The state file's text: an arrangement as versioned, human-readable JSON,
+// and the strict reading back that refuses anything it cannot trust.
+#pragma once
+
+#include <string>
+
+#include "state/arrangement.h"
+
+std::string arrangementToJson(const Arrangement& arrangement);
+
+struct ParsedArrangement {
+    bool ok = false;
+    Arrangement arrangement;  // meaningful when ok
+    std::string problem;      // why not, in a few words, when not ok
+};
+
+// Refuses text that is not JSON, lacks a field, holds a number out of its
+// range or an index to no document, or was written by a newer version.
+ParsedArrangement parseArrangement(const std::string& text);

@@ -1,0 +1,37 @@
+// ArrangementKeeper: decides when the arrangement is written. It is shown
+// the world's arrangement on a slow timer and compares it with what the file
+// holds: nothing the world does can change it unseen, and no code that
+// changes the world has to remember to say so. Knows the clock only as the
+// milliseconds it is given, so it runs without a window.
+#pragma once
+
+#include <string>
+
+#include "state/arrangement.h"
+
+struct KeeperReport {
+    bool wrote = false;
+    std::string message;  // to show and print; empty when there is nothing new to say
+};
+
+struct ArrangementKeeper {
+    std::string statePath;
+    long long saveDelayMs = 3000;    // the most a crash loses, beside one look
+    long long lookIntervalMs = 250;  // how often the world is captured and compared
+    bool mayWrite = false;           // this program holds the lock
+    Arrangement saved;               // what the file holds, or the start, which needs no writing
+    bool unsaved = false;            // the world differs from `saved`
+    long long unsavedSinceMs = 0;    // when it first did, since the last write
+    long long lastLookMs = 0;
+    bool looked = false;
+    std::string lastProblem;         // a failed write is reported once, until one succeeds
+
+    // From the arrangement the world starts with: opening a world writes nothing.
+    void begin(const std::string& path, const Arrangement& start, bool writable);
+    bool lookDue(long long nowMs) const;
+    // The world as it is at nowMs; writes once it has differed from the file for saveDelayMs.
+    KeeperReport observe(const Arrangement& current, long long nowMs);
+    // Writes now if the world differs from the file (on leaving).
+    KeeperReport saveNow(const Arrangement& current);
+    KeeperReport write(const Arrangement& current, long long nowMs);
+};

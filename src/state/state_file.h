@@ -1,0 +1,56 @@
+// The state file on disk: written whole or not at all, read back strictly,
+// set aside (never deleted, never overwritten) when it cannot be trusted,
+// and guarded by a lock so that two programs never both write it.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "state/arrangement.h"
+
+struct FileWrite {
+    bool ok = false;
+    std::string problem;  // "<path>: <reason>" when not ok
+};
+
+// Writes `text` to a new file in the same folder, flushes it to the disk,
+// renames it over `path` and flushes the folder, making the folder (0700)
+// when it is missing. On any failure the old file is left as it was and the
+// new one removed.
+FileWrite writeFileAtomically(const std::string& path, const std::string& text);
+
+// Removes the temporary files of writes that a crash cut short beside
+// `path` ("<path>.new-XXXXXX"); only for the holder of the lock, whose own
+// writes are the only ones. The number removed.
+int removeUnfinishedWrites(const std::string& path);
+
+enum class StateReadStatus { Missing, Read, Unreadable };
+
+struct StateRead {
+    StateReadStatus status = StateReadStatus::Missing;
+    Arrangement arrangement;  // when Read
+    std::string problem;      // when Unreadable: what is wrong with it
+    std::string movedTo;      // when Unreadable: where it now is; empty if it could not be moved
+};
+
+// Reads and checks the file; one that cannot be used is moved aside (see
+// moveAside) so that the next save does not destroy it, unless `setAside` is
+// false (a program that may not write leaves it to the one that may).
+StateRead readStateFile(const std::string& path, std::time_t now, bool setAside = true);
+
+// Renames `path` to "<path>.unreadable-YYYYMMDD-HHMMSS" (local time), adding
+// "-2", "-3"... when that exists; never replaces a file. The new path, or
+// empty when the rename failed.
+std::string moveAside(const std::string& path, std::time_t now);
+
+// An exclusive lock on "<state file>.lock", held while the record lives.
+struct StateLock {
+    int fd = -1;
+    bool held = false;
+    std::string problem;  // why it is not held, for the message
+
+    // Takes the lock without waiting: false when another program holds it.
+    bool acquire(const std::string& statePath);
+    void release();
+    ~StateLock() { release(); }
+};

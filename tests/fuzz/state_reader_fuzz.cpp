@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the state file's reader. Whatever it accepts must
+// be an arrangement the world can use: every index names a document, and
+// writing it and reading it again gives the very same arrangement.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "state/arrangement_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ParsedArrangement parsed = parseArrangement(std::string(reinterpret_cast<const char*>(data), size));
+    if (!parsed.ok) {
+        if (parsed.problem.empty()) std::abort();  // a refusal always says why
+        return 0;
+    }
+    const Arrangement& kept = parsed.arrangement;
+    for (const KeptCollection& collection : kept.collections) {
+        if (collection.parent >= kept.documents.size()) std::abort();
+        for (std::size_t child : collection.children)
+            if (child >= kept.documents.size() || child == collection.parent) std::abort();
+    }
+    ParsedArrangement again = parseArrangement(arrangementToJson(kept));
+    if (!again.ok || !(again.arrangement == kept)) std::abort();
+    return 0;
+}

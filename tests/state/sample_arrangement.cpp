@@ -1,0 +1,31 @@
+#include "sample_arrangement.h"
+
+Arrangement sampleArrangement() {
+    Arrangement arrangement;
+    arrangement.camera = {12.5f, 30, -40.25f, 91.3f, -12.7f};
+    auto document = [](const char* file, float x, float y, float z, float scale) {
+        KeptDocument kept;
+        kept.file = file;
+        kept.x = x;
+        kept.y = y;
+        kept.z = z;
+        kept.scale = scale;
+        kept.color[0] = 0.9f;
+        kept.color[1] = 0.9f;
+        kept.color[2] = 0.9f;
+        return kept;
+    };
+    arrangement.documents = {document("/home/u/pictures/a.jpg", 10, 10, 0, 3),
+                             document("/home/u/pictures/b c.png", -20.1f, 8.5f, 33, 4.5f),
+                             document("/home/u/pictures/\xc3\xa9t\xc3\xa9.jpg", 0.1f, 0.2f, 0.3f, 0.5f),
+                             document("", 100, 23, -7, 3.3f),
+                             document("/home/u/pictures/a.jpg", 50, 12, 5, 3)};
+    arrangement.documents[3].color[0] = 0.7f;
+    arrangement.collections = {{3, {1, 2}, KeptLayout::Spiral}, {0, {4}, KeptLayout::Grid}};
+    arrangement.bookmarks[0] = {true, {1, 2, 3, 4, 5}};
+    arrangement.bookmarks[9] = {true, {-100, 999, 100, -179.5f, 89.8f}};
+    arrangement.skyTextured = true;
+    arrangement.groundTextured = false;
+    arrangement.groundLit = true;
+    return arrangement;
+}

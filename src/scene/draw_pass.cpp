@@ -155,6 +155,8 @@ void ShadowPass::draw(const WorldObject& object) {
     glPushMatrix();
     glTranslatef(object.x, 0.1f, object.z);
     glScalef(object.scale, object.scale, object.scale);
+    // The shadow's round patch is as wide as what stands over it.
+    if (object.shapeWidth != 1.0f) glScalef(object.shapeWidth, 1, object.shapeWidth);
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);

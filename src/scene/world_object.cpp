@@ -14,7 +14,9 @@ namespace {
 
 const float kSnapDistance = 0.2f;  // a glide ends within this distance
 
-const float kHalfDiagonal = 0.70710678f;  // a document's corners from its centre, per unit of scale
+// A document's corners from its centre, per unit of scale: the square's, which
+// any shape whose longer side is 1 lies within.
+const float kHalfDiagonal = 0.70710678f;
 
 }  // namespace
 
@@ -47,6 +49,7 @@ void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
     targetY = y;
     targetZ = z;
     ownsTexture = false;
+    shapeWidth = shapeHeight = 1.0f;
 }
 
 void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, GLuint image, bool ownsImage) {
@@ -55,6 +58,17 @@ void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, 
     kind = ObjectKind::Document;
     facesCamera = true;
     ownsTexture = ownsImage;
+    if (const SharedTexture* shared = theTextureRegistry().find(image))
+        fitShapeTo(shared->imageWidth, shared->imageHeight);
+}
+
+void WorldObject::fitShapeTo(int imageWidth, int imageHeight) {
+    shapeWidth = shapeHeight = 1.0f;
+    if (imageWidth <= 0 || imageHeight <= 0) return;
+    if (imageWidth > imageHeight)
+        shapeHeight = static_cast<float>(double(imageHeight) / imageWidth);
+    else
+        shapeWidth = static_cast<float>(double(imageWidth) / imageHeight);
 }
 
 // Documents are drawn from the shared square's arrays: only the model has a list.
@@ -135,6 +149,8 @@ void WorldObject::placeAndColour() const {
     glTranslatef(x, y, z);
     glScalef(scale, scale, scale);
     glRotatef(facesCamera ? facingAngle() : rotY, 0, 1, 0);
+    // In the document's own plane, after the turn; a square is left as it was.
+    if (shapeWidth != 1.0f || shapeHeight != 1.0f) glScalef(shapeWidth, shapeHeight, 1);
     glColor3f((baseColor[0] + tintColor[0]) / 2, (baseColor[1] + tintColor[1]) / 2,
               (baseColor[2] + tintColor[2]) / 2);
 }

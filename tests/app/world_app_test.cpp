@@ -507,10 +507,19 @@ struct RestTest : PacingTest {
 // At rest the loop draws nothing and has no idle callback: it sleeps until
 // an event or the tick, and the ticks that find nothing to do ask for nothing.
 // Counted in frames, so a busy machine changes nothing.
+// A window manager that sizes the window late (a busy display) makes a
+// reshape, which is drawn at once as it should be: such a rest is measured again.
 TEST_F(RestTest, AtRestNoFrameIsDrawnAndTheLoopSleeps) {
-    unsigned frames = app.frameCount;
-    float fps = app.fps;
-    loopFor(1500);
+    unsigned frames = 0;
+    float fps = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+        frames = app.frameCount;
+        fps = app.fps;
+        loopFor(1500);
+        if (glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height) break;
+        ASSERT_TRUE(settle()) << "no rest after the window was resized";
+    }
     EXPECT_EQ(app.frameCount, frames) << "frames drawn at rest";
     EXPECT_FALSE(app.drawing) << "an idle callback at rest";
     EXPECT_TRUE(app.rested) << "the ticks saw the rest";

@@ -47,26 +47,26 @@ unsigned char channel(double v) { return static_cast<unsigned char>(v < 0 ? 0 : 
 
 }  // namespace
 
-bool writePhotoJpeg(const std::string& path, int width, int height) {
+bool writePhotoJpeg(const std::string& path, int width, int height, unsigned seed) {
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     const double scale = 6.0 / width;  // a few hills across the picture
     for (int y = 0; y < height; ++y) {
         double v = static_cast<double>(y) / height;  // 0 at the top row
         for (int x = 0; x < width; ++x) {
             double u = x * scale;
-            double horizon = 0.45 + 0.15 * octaves(u * 0.5, 0.0, 4, 7);
-            double grain = (static_cast<int>(hash(x, y, 99) & 15) - 7.5) * 0.8;
+            double horizon = 0.45 + 0.15 * octaves(u * 0.5, 0.0, 4, 7 + seed * 101);
+            double grain = (static_cast<int>(hash(x, y, 99 + seed) & 15) - 7.5) * 0.8;
             double r, g, b;
             if (v < horizon) {  // sky: a gradient with clouds
-                double cloud = octaves(u * 1.5, y * scale * 3, 6, 11);
+                double cloud = octaves(u * 1.5, y * scale * 3, 6, 11 + seed * 101);
                 cloud = cloud > 0.55 ? (cloud - 0.55) * 2.2 : 0;
                 double t = v / horizon;
                 r = 70 + 90 * t + 150 * cloud;
                 g = 120 + 80 * t + 130 * cloud;
                 b = 210 + 30 * t + 20 * cloud;
             } else {  // land: fields and trees with detail at every scale
-                double land = octaves(u * 2, y * scale * 2, 8, 23);
-                double detail = octaves(u * 40, y * scale * 40, 3, 31);
+                double land = octaves(u * 2, y * scale * 2, 8, 23 + seed * 101);
+                double detail = octaves(u * 40, y * scale * 40, 3, 31 + seed * 101);
                 double shade = 0.6 + 0.6 * land;
                 r = (60 + 80 * detail) * shade;
                 g = (90 + 100 * land) * shade;
@@ -82,6 +82,9 @@ bool writePhotoJpeg(const std::string& path, int width, int height) {
     ilGenImages(1, &image);
     ilBindImage(image);
     ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+    // The rows above run from the top: without this DevIL takes the first for
+    // the bottom and saves the sky under the land.
+    ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
     ilSetInteger(IL_JPG_QUALITY, 92);
     ilEnable(IL_FILE_OVERWRITE);
     bool saved = ilSave(IL_JPG, path.c_str());

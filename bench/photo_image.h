@@ -7,8 +7,9 @@
 
 namespace bench {
 
-// Writes the image; false when DevIL cannot save it.
-bool writePhotoJpeg(const std::string& path, int width, int height);
+// Writes the image; false when DevIL cannot save it. Another seed gives
+// another landscape of the same kind.
+bool writePhotoJpeg(const std::string& path, int width, int height, unsigned seed = 0);
 
 // A run folder whose document image is that photograph: the generated run
 // folder's other files linked in, images/doc2.jpg replaced. Removed with

@@ -4,7 +4,7 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency
-#         collections scale sky programs (the last only when named)
+#         collections scale sky programs photos (the last two only when named)
 # The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures. The sky group
 # runs at 1920x1080. The latency and programs groups run beside the program as it was at
 # ORRELAN_BASELINE_COMMIT (64d8fef by default: frames drawn at 60 Hz at rest, a texture per
@@ -18,7 +18,7 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|scale|sky|programs) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|scale|sky|programs|photos) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
@@ -51,6 +51,14 @@ for group in "${groups[@]}"; do
     cmake --build build -j 6 --target orrelan-bench >/dev/null
     # The program before holds 1.2 GB with the 1920x1080 photograph; no sample may pass 4 GB.
     prlimit --as=4000000000 scripts/with-display.sh -- build/bench/orrelan-bench --only programs --repetitions "$repetitions"
+  elif [ "$group" = photos ]; then
+    # Worlds of generated photographs, each run in a process of its own so that its memory is its own;
+    # the files stay under /tmp/orrelan-photos-*. 1,000 distinct 1920x1080 ones would take 11 GB of
+    # textures, so 300 of them are measured.
+    for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080 --one-image"; do
+      # shellcheck disable=SC2086
+      prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
+    done
   elif [ "$group" = scale ]; then
     # 10,000 documents with their own copies of the page for the drawing before: about 1 GB.
     prlimit --as=4000000000 scripts/with-display.sh -- build/bench/orrelan-bench --only scale --repetitions "$repetitions" \

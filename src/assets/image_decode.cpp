@@ -87,12 +87,28 @@ TextureImage fitBoundImage(int sideLimit) {
     const int longer = std::max(image.width, image.height);
     if (longer <= sideLimit) return image;
     const double factor = double(longer) / sideLimit;
-    auto fitted = [&](int side) { return std::clamp(int(std::lround(side / factor)), 1, sideLimit); };
-    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, fitted(image.width),
-                               fitted(image.height));
-    image.width = fitted(image.width);
-    image.height = fitted(image.height);
+    // Straight to the sides GLU would rescale to, so that it does not
+    // rescale a second time; the document's shape comes from the image's
+    // own size, not the texture's.
+    auto fitted = [&](int side) {
+        return std::min(gluPowerOfTwo(std::clamp(int(std::lround(side / factor)), 1, sideLimit)), sideLimit);
+    };
+    const int width = fitted(image.width), height = fitted(image.height);
+    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
+    image.width = width;
+    image.height = height;
     return image;
+}
+
+// GLU's rounding: down to the power of two below, unless the side is at least
+// three quarters of the one above.
+int gluPowerOfTwo(int side) {
+    int power = 1;
+    while (side > 3) {
+        side >>= 1;
+        power <<= 1;
+    }
+    return side == 3 ? power * 4 : power * side;
 }
 
 int textureSideLimit() {
@@ -101,31 +117,47 @@ int textureSideLimit() {
     return largest > 0 ? std::min(int(largest), kTextureSideLimit) : kTextureSideLimit;
 }
 
-// One new row at a time, from the source rows it covers, each first averaged
-// across: two rows of sums are all it holds besides the result.
+// One new row at a time, from the source rows it covers, each averaged across
+// once: the rows two neighbouring new rows share are not averaged again. A few
+// averaged rows and one row of sums are all it holds besides the result.
 std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, int height, int newWidth,
                                        int newHeight) {
     const std::vector<SourceSpan> columns = coveringSpans(width, newWidth);
     const std::vector<SourceSpan> rows = coveringSpans(height, newHeight);
+    std::size_t spanRows = 1;
+    for (const SourceSpan& span : rows) spanRows = std::max(spanRows, span.weights.size());
+    // Consecutive source rows, at most spanRows of them, never share a slot.
+    std::vector<std::vector<float>> across(spanRows, std::vector<float>(std::size_t(newWidth) * 3));
+    std::vector<int> acrossRow(spanRows, -1);
+    auto averagedAcross = [&](int sourceRow) -> const std::vector<float>& {
+        const std::size_t slot = std::size_t(sourceRow) % spanRows;
+        if (acrossRow[slot] == sourceRow) return across[slot];
+        const unsigned char* row = pixels + std::size_t(sourceRow) * width * 3;
+        float* averaged = across[slot].data();
+        for (int x = 0; x < newWidth; ++x) {
+            float rgb[3] = {0, 0, 0};
+            const unsigned char* source = row + std::size_t(columns[x].first) * 3;
+            for (float weight : columns[x].weights) {
+                for (int c = 0; c < 3; ++c) rgb[c] += weight * source[c];
+                source += 3;
+            }
+            for (int c = 0; c < 3; ++c) averaged[std::size_t(x) * 3 + c] = rgb[c];
+        }
+        acrossRow[slot] = sourceRow;
+        return across[slot];
+    };
     std::vector<unsigned char> scaled(std::size_t(newWidth) * newHeight * 3);
     std::vector<float> sums(std::size_t(newWidth) * 3);
     for (int y = 0; y < newHeight; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0f);
         for (std::size_t r = 0; r < rows[y].weights.size(); ++r) {
-            const unsigned char* row = pixels + std::size_t(rows[y].first + r) * width * 3;
-            for (int x = 0; x < newWidth; ++x) {
-                float rgb[3] = {0, 0, 0};
-                const unsigned char* source = row + std::size_t(columns[x].first) * 3;
-                for (float weight : columns[x].weights) {
-                    for (int c = 0; c < 3; ++c) rgb[c] += weight * source[c];
-                    source += 3;
-                }
-                for (int c = 0; c < 3; ++c) sums[std::size_t(x) * 3 + c] += rows[y].weights[r] * rgb[c];
-            }
+            const std::vector<float>& averaged = averagedAcross(rows[y].first + int(r));
+            const float weight = rows[y].weights[r];
+            for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += weight * averaged[i];
         }
         unsigned char* out = scaled.data() + std::size_t(y) * newWidth * 3;
         for (std::size_t i = 0; i < sums.size(); ++i)
-            out[i] = static_cast<unsigned char>(std::clamp(std::lround(sums[i]), 0L, 255L));
+            out[i] = static_cast<unsigned char>(std::min(sums[i] + 0.5f, 255.0f));  // sums are never negative
     }
     return scaled;
 }

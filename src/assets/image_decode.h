@@ -42,9 +42,14 @@ struct TextureImage {
     const unsigned char* pixels() const { return scaled.empty() ? devilPixels : scaled.data(); }
 };
 
-// Scaled down to fit a square of sideLimit, keeping its proportions, when a
-// side is longer than that.
+// Scaled down to fit a square of sideLimit when a side is longer than that:
+// to its proportions, then each side to the power of two GLU would take it to
+// (at most sideLimit, itself a power of two).
 TextureImage fitBoundImage(int sideLimit);
+
+// The power of two gluBuild2DMipmaps rescales a side to (before its own size
+// checks): the nearest, halves rounding up.
+int gluPowerOfTwo(int side);
 
 // kTextureSideLimit, or GL_MAX_TEXTURE_SIZE when that is smaller. Needs the
 // GL context.

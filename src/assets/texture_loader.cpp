@@ -4,7 +4,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "assets/image_decode.h"
@@ -49,20 +49,12 @@ void discardDevilErrors() {
     }
 }
 
-// This DevIL takes narrow file names; the path is cut to the buffer's size.
-struct PassedPath {
-    char text[kTexturePathLimit + 1];
-    explicit PassedPath(const char* path) {
-        std::strncpy(text, path, kTexturePathLimit);
-        text[kTexturePathLimit] = '\0';
-    }
-};
-
 }  // namespace
 
-GLuint decodeTextureFile(const char* path, ImageSize* size) {
-    PassedPath passed(path);
-    const char* passedPath = passed.text;
+GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit) {
+    // This DevIL takes narrow file names, so the path is passed whole: a
+    // user's file deep in a folder tree must load as a short name does.
+    const char* passedPath = path;
 
     discardDevilErrors();
     ILuint image;
@@ -84,7 +76,7 @@ GLuint decodeTextureFile(const char* path, ImageSize* size) {
     if (size) *size = ImageSize{ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
     // The first row of DevIL's data becomes texture row t = 0. A scaled copy
     // is all GLU needs, so DevIL's is let go first.
-    TextureImage fitted = fitBoundImage(textureSideLimit());
+    TextureImage fitted = fitBoundImage(std::min(sideLimit, textureSideLimit()));
     if (!fitted.scaled.empty()) ilDeleteImages(1, &image);
     GLuint name = createMipmappedTexture(3, fitted.width, fitted.height, GL_RGB, fitted.pixels());
     if (fitted.scaled.empty()) ilDeleteImages(1, &image);

@@ -6,10 +6,10 @@
 
 #include <GL/gl.h>
 
+#include "assets/image_decode.h"
+
 // Never a name the loader created; binding it later draws untextured.
 constexpr GLuint kTextureLoadFailed = 0xFFFFFFFFu;
-
-constexpr int kTexturePathLimit = 99;  // characters of the path handed to DevIL
 
 // path: relative to the working directory or absolute. On success texture 0
 // is bound afterwards; on failure the binding is left as it was.
@@ -19,9 +19,15 @@ struct ImageSize {
     int width = 0, height = 0;
 };
 
-// The same, telling the decoded image's own size (before GLU rescales it)
-// when `size` is given.
-GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr);
+// A document's texture is at most this long on its longer side: 2048 x 1024
+// with its mipmaps is 11 MB on a driver that keeps 4 bytes a texel, and still
+// gives 1024 texels to a document filling half a 1080-line screen.
+constexpr int kDocumentTextureSideLimit = 2048;
+
+// The same, telling the decoded image's own size (before any rescaling)
+// when `size` is given, and scaled down to fit a square of sideLimit (and of
+// textureSideLimit()) before GLU builds the mipmaps.
+GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLimit = kTextureSideLimit);
 
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.

@@ -4,16 +4,9 @@
 
 #include "assets/texture_loader.h"
 
-namespace {
-
-// The file DevIL is given: the path cut as the loader cuts it.
-std::string passedPath(const char* path) { return std::string(path).substr(0, kTexturePathLimit); }
-
-}  // namespace
-
 GLuint TextureRegistry::acquire(const char* path) {
     FileStamp stamp;
-    bool shareable = stamp.read(passedPath(path).c_str());
+    bool shareable = stamp.read(path);
     if (shareable) {
         auto current = currentByPath.find(stamp.path);
         if (current != currentByPath.end()) {
@@ -38,7 +31,7 @@ GLuint TextureRegistry::acquire(const char* path) {
         theTextureCache().forget(stamp.path);  // the texture holds it now
     } else {
         ImageSize size;
-        made.name = decodeTextureFile(path, &size);
+        made.name = decodeTextureFile(path, &size, kDocumentTextureSideLimit);
         ++decodes;
         made.imageWidth = size.width;
         made.imageHeight = size.height;

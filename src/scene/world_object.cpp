@@ -14,7 +14,9 @@ namespace {
 
 const float kSnapDistance = 0.2f;  // a glide ends within this distance
 
-const float kHalfDiagonal = 0.70710678f;  // a document's corners from its centre, per unit of scale
+// A document's corners from its centre, per unit of scale: the square's, which
+// any shape whose longer side is 1 lies within.
+const float kHalfDiagonal = 0.70710678f;
 
 }  // namespace
 
@@ -100,6 +102,7 @@ void WorldObject::initCommon(float atX, float atY, float atZ, Camera* viewer) {
     targetY = y;
     targetZ = z;
     ownsTexture = false;
+    shapeWidth = shapeHeight = 1.0f;
 }
 
 void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, GLuint image, bool ownsImage) {
@@ -108,6 +111,17 @@ void WorldObject::initDocument(float atX, float atY, float atZ, Camera* viewer, 
     kind = ObjectKind::Document;
     facesCamera = true;
     ownsTexture = ownsImage;
+    if (const SharedTexture* shared = theTextureRegistry().find(image))
+        fitShapeTo(shared->imageWidth, shared->imageHeight);
+}
+
+void WorldObject::fitShapeTo(int imageWidth, int imageHeight) {
+    shapeWidth = shapeHeight = 1.0f;
+    if (imageWidth <= 0 || imageHeight <= 0) return;
+    if (imageWidth > imageHeight)
+        shapeHeight = static_cast<float>(double(imageHeight) / imageWidth);
+    else
+        shapeWidth = static_cast<float>(double(imageWidth) / imageHeight);
 }
 
 DrawPass DrawPass::begin() {
@@ -206,6 +220,8 @@ void ShadowPass::draw(const WorldObject& object) {
     glPushMatrix();
     glTranslatef(object.x, 0.1f, object.z);
     glScalef(object.scale, object.scale, object.scale);
+    // The shadow's round patch is as wide as what stands over it.
+    if (object.shapeWidth != 1.0f) glScalef(object.shapeWidth, 1, object.shapeWidth);
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
         glRotatef(-angle, 0, 1, 0);
@@ -301,6 +317,8 @@ void WorldObject::placeAndColour() const {
     glTranslatef(x, y, z);
     glScalef(scale, scale, scale);
     glRotatef(facesCamera ? facingAngle() : rotY, 0, 1, 0);
+    // In the document's own plane, after the turn; a square is left as it was.
+    if (shapeWidth != 1.0f || shapeHeight != 1.0f) glScalef(shapeWidth, shapeHeight, 1);
     glColor3f((baseColor[0] + tintColor[0]) / 2, (baseColor[1] + tintColor[1]) / 2,
               (baseColor[2] + tintColor[2]) / 2);
 }

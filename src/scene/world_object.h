@@ -102,6 +102,9 @@ struct WorldObject {
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;  // holds a share of `texture` (or the whole of one not shared)
     std::string sourcePath;  // the image file a document shows, absolute; empty for the seed's documents
+    // A document's sides as shares of its size, the longer one 1, so that it
+    // shows its image at the image's own proportions; a square is 1 by 1.
+    float shapeWidth = 1.0f, shapeHeight = 1.0f;
 
     WorldObject() = default;
     ~WorldObject();
@@ -111,6 +114,8 @@ struct WorldObject {
     void initCommon(float x, float y, float z, Camera* camera);
     void initDocument(float x, float y, float z, Camera* camera, GLuint texture, bool ownsTexture);
     void initModel(float x, float y, float z, Camera* camera);
+    // The shape of an image of that many pixels; nothing known (0) is square.
+    void fitShapeTo(int imageWidth, int imageHeight);
 
     // The due updates, then the drawing unless it lies wholly out of view.
     void draw();

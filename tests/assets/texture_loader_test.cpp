@@ -163,6 +163,8 @@ void bindSocket(const std::string& path) {
 const std::string kLongDirectory = "p/";
 const std::string kPath99 = kLongDirectory + std::string(93, 'a') + ".png";
 const std::string kPath150 = kLongDirectory + std::string(144, 'b') + ".png";
+// A user's file deep in a folder tree: names of at most 255 bytes each.
+const std::string kPath260 = kLongDirectory + std::string(120, 'c') + "/" + std::string(133, 'd') + ".png";
 
 struct TextureLoaderTest : GlTest {
     RunFolder folder;
@@ -202,12 +204,19 @@ TEST_F(TextureLoaderTest, EveryTextureIsMipmappedRgbAndLeavesTextureZeroBound) {
     writeImage("alpha.png", 4, 4, IL_RGBA, IL_PNG, repeated({30, 60, 250, 0}, 16));
     writeUniform(kPath99, {10, 250, 130, 255});
     ASSERT_EQ(kPath99.size(), 99u);
+    writeUniform(kPath150, {1, 2, 3, 255});
+    writeUniform(kPath260, {240, 120, 60, 255});
+    ASSERT_EQ(kPath260.size(), 260u);
+    const std::string absolute260 = std::filesystem::absolute(kPath260).string();
 
     const ImageCase cases[] = {
         {"grey-scale JPEG", "grey.jpg", {{77, 77, 77, 255}}},
         {"paletted PNG", "paletted.png", {{200, 40, 10, 255}, {20, 220, 90, 255}}},
         {"PNG with alpha", "alpha.png", {{30, 60, 250, 255}}},
         {"path of 99 characters", kPath99, {{10, 250, 130, 255}}},
+        {"path of 150 characters", kPath150, {{1, 2, 3, 255}}},
+        {"path of 260 characters", kPath260, {{240, 120, 60, 255}}},
+        {"absolute path beyond 260 characters", absolute260, {{240, 120, 60, 255}}},
     };
     for (const ImageCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,8 +279,7 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
     ASSERT_EQ(mkfifo("images/fifo.jpg", 0600), 0);
     bindSocket("images/socket.jpg");
     std::filesystem::create_symlink("/dev/null", "images/device.jpg");
-    writeUniform(kPath150, {1, 2, 3, 255});  // exists; only its first 99 characters are looked for
-    ASSERT_EQ(kPath150.size(), 150u);
+    const std::string missing150 = kLongDirectory + std::string(144, 'e') + ".png";
 
     const std::string jpegFailure = "--JPEG library error!\n--Uncategorized error\n";
     const BadCase cases[] = {
@@ -283,7 +291,7 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
         {"FIFO", "images/fifo.jpg", "images/fifo.jpg", "--Could not open file!\n"},
         {"socket", "images/socket.jpg", "images/socket.jpg", "--Could not open file!\n"},
         {"device", "images/device.jpg", "images/device.jpg", "--Could not open file!\n"},
-        {"path of 150 characters", kPath150, kPath150.substr(0, 99), "--Invalid extension!\n--Could not open file!\n"},
+        {"missing file of 150 characters", missing150, missing150, "--Could not open file!\n"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

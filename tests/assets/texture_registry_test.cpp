@@ -19,6 +19,7 @@
 
 #include "assets/texture_cache.h"
 #include "assets/texture_loader.h"
+#include "flat_images.h"
 #include "gl_test.h"
 #include "run_folder.h"
 #include "test_files.h"
@@ -421,3 +422,77 @@ TEST_F(TextureRegistryTest, PlainLoadsKeepNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LevelSize {
+    GLint width = 0, height = 0;
+};
+
+LevelSize levelZeroSize(GLuint texture) {
+    LevelSize size;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return size;
+}
+
+}  // namespace
+
+// A document's photo is held at 2048 texels on its longer side at most (GLU then
+// rounds each side to its nearest power of two), while the sky and the ground keep
+// the loader's own limit; the document still knows the photo's own size.
+TEST_F(TextureRegistryTest, ADocumentsTextureIsAtMost2048OnItsLongerSide) {
+    struct PhotoCase {
+        int width, height;
+        LevelSize document;  // level 0 of the shared texture
+    };
+    const PhotoCase cases[] = {
+        {4200, 3000, {2048, 1024}},  // scaled to 2048 x 1463
+        {3000, 4200, {1024, 2048}},
+        {3840, 2400, {2048, 1024}},  // scaled to 2048 x 1280
+        {1920, 1080, {2048, 1024}},  // not scaled; GLU's rounding alone
+    };
+    for (const PhotoCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::filesystem::copy_file(files::flatJpeg(c.width, c.height), "photo.jpg",
+                                   std::filesystem::copy_options::overwrite_existing);
+        GLuint document = acquire("photo.jpg");
+        ASSERT_NE(document, kTextureLoadFailed);
+        LevelSize size = levelZeroSize(document);
+        EXPECT_EQ(size.width, c.document.width);
+        EXPECT_EQ(size.height, c.document.height);
+        const SharedTexture* shared = registry.find(document);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->imageWidth, c.width);
+        EXPECT_EQ(shared->imageHeight, c.height);
+        releaseSharedTexture(document);
+        cache.clear();
+    }
+    std::filesystem::copy_file(files::flatJpeg(4200, 3000), "sky.jpg");
+    GLuint sky = loadTextureFile("sky.jpg");
+    EXPECT_EQ(levelZeroSize(sky).width, kTextureSideLimit);
+    glDeleteTextures(1, &sky);
+}
+
+TEST_F(TextureRegistryTest, AFileWithAPathOfMoreThan200CharactersLoadsAndIsShared) {
+    const std::string path =
+        std::filesystem::absolute("deep/" + std::string(150, 'f') + "/" + std::string(100, 'g') + ".png").string();
+    ASSERT_GT(path.size(), 250u);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    writePattern(path, 37, 23);
+    unsigned long decodes = registry.decodes;
+    testing::internal::CaptureStdout();
+    GLuint first = acquire(path);
+    GLuint second = acquire(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(first, kTextureLoadFailed);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(registry.decodes - decodes, 1u);
+    GLuint old = buildTheOldWay(path);
+    expectSameLevels(first, old);
+    glDeleteTextures(1, &old);
+    releaseSharedTexture(first);
+    releaseSharedTexture(second);
+}

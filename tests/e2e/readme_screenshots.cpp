@@ -1,5 +1,5 @@
 // The README's pictures, taken from the real window: the populated world under its textured sky,
-// and a collection laid out in a spiral with its menu open. Not part of the test run; make them with
+// a collection laid out in a spiral with its menu open, and a folder of generated photographs. Not part of the test run; make them with
 //   e2e_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
 // (on a private display, as every scenario). They are written small into docs/, as JPEG: the
 // textured sky and ground make even a small PNG several hundred kilobytes.
@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+
+#include "photo_image.h"
 
 using namespace e2e;
 
@@ -112,4 +115,29 @@ TEST_F(DISABLED_ReadmeScreenshots, TheWorldAndACollectionWithItsMenu) {
     ASSERT_TRUE(openCollectionMenu(parent.x, parent.y));
     input.moveTo(kRestX, kRestY);
     saveShot("collection-menu.jpg");
+}
+
+// A folder of photographs of several shapes (generated landscapes), opened as the user opens one.
+TEST_F(DISABLED_ReadmeScreenshots, AFolderOfPhotographs) {
+    namespace fs = std::filesystem;
+    std::string root = (fs::temp_directory_path() / "orrelan-photos-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    fs::create_directories(root + "/holiday");
+    ilInit();
+    const int shapes[][2] = {{1600, 1000}, {900, 1350}, {1200, 1200}, {1800, 760}, {1000, 1500},
+                             {1500, 1000}, {1280, 960}, {800, 1200}, {1600, 900}, {1100, 1100}};
+    int index = 0;
+    for (const auto& shape : shapes) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/holiday/IMG_%04d.jpg", 101 + index);
+        ASSERT_TRUE(bench::writePhotoJpeg(root + name, shape[0], shape[1], static_cast<unsigned>(index)));
+        ++index;
+    }
+    ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"holiday"}, {"ORRELAN_START_FOLDER=" + root}));
+    ASSERT_TRUE(waitForScene(&shown));
+    ASSERT_TRUE(openGeneralMenu(420, 381));
+    ASSERT_TRUE(chooseMenuItem("Toggle Sky Texturing"));
+    ASSERT_TRUE(look(40, 25));
+    saveShot("photographs.jpg");
+    fs::remove_all(root);
 }

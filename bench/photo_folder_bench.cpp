@@ -1,0 +1,141 @@
+// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image]: a world of COUNT
+// generated photographs opened as the user's files, in a fresh process so that
+// its resident memory is its own. Prints the time to the first world frame
+// beside DevIL's decoding of the same files alone (measured before and after
+// it in the same run), the resident memory and its peak, and a frame at rest
+// looking over all of them. --one-image: COUNT documents of one file.
+// The files are made once and kept under /tmp/orrelan-photos-WIDTHxHEIGHT/:
+// eight landscapes of distinct noise, copied to distinct files.
+#include <IL/il.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "assets/loading_pass.h"
+#include "assets/texture_registry.h"
+#include "bench_world.h"
+#include "photo_image.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned kDistinctPictures = 8;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::vector<std::string> photoFiles(int count, int width, int height) {
+    const fs::path folder = "/tmp/orrelan-photos-" + std::to_string(width) + "x" + std::to_string(height);
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo-%05d.jpg", i);
+        const fs::path file = folder / name;
+        if (!fs::exists(file)) {
+            const fs::path original = folder / ("seed-" + std::to_string(i % kDistinctPictures) + ".jpg");
+            if (!fs::exists(original) && !bench::writePhotoJpeg(original, width, height, i % kDistinctPictures)) {
+                std::fprintf(stderr, "cannot write %s\n", original.c_str());
+                std::exit(1);
+            }
+            fs::copy_file(original, file);
+        }
+        files.push_back(file);
+    }
+    return files;
+}
+
+double decodeAlone(const std::vector<std::string>& files) {
+    Clock::time_point start = Clock::now();
+    for (const std::string& file : files) {
+        ILuint image;
+        ilGenImages(1, &image);
+        ilBindImage(image);
+        if (!ilLoadImage(file.c_str())) std::fprintf(stderr, "DevIL cannot decode %s\n", file.c_str());
+        ilDeleteImages(1, &image);
+    }
+    return secondsSince(start);
+}
+
+double statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// Every document in view: the camera high above the middle of the grid of
+// places, looking down at it.
+void lookOverAll(bench::BenchWorld& world) {
+    float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f;
+    for (WorldObject* object : world.scene->objects) {
+        if (object->kind != ObjectKind::Document) continue;
+        minX = std::min(minX, object->x), maxX = std::max(maxX, object->x);
+        minZ = std::min(minZ, object->z), maxZ = std::max(maxZ, object->z);
+    }
+    const float span = std::max(maxX - minX, maxZ - minZ);
+    world.camera.x = (minX + maxX) / 2;
+    world.camera.z = minZ - span * 0.3f;
+    world.camera.y = span * 0.5f + 20;
+    world.camera.yaw = 90;
+    world.camera.pitch = -45;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::openBenchWindow(&argc, argv);
+    int width = 0, height = 0;
+    if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image]\n", argv[0]);
+        return 2;
+    }
+    const int count = std::atoi(argv[1]);
+    const bool oneImage = argc > 3 && !std::strcmp(argv[3], "--one-image");
+    ilInit();
+    std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
+    if (oneImage) files.assign(count, files[0]);
+
+    bench::BenchWorld world;  // before the first decode: its resident memory is the baseline's
+    const double before = decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count)));
+    const double residentBefore = bench::residentBytes();
+    bench::InFolder inWorld(ORRELAN_WORLD_DATA);
+    Clock::time_point start = Clock::now();
+    loadSkyTextures(*world.scene);
+    runLoadingPass(*world.scene, files, acquireSharedTexture);
+    world.frame();
+    const double toFirstFrame = secondsSince(start);
+    const double resident = bench::residentBytes();
+    const double after = decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count)));
+
+    lookOverAll(world);
+    std::vector<double> frames;
+    for (int i = 0; i < 9; ++i) {
+        Clock::time_point frameStart = Clock::now();
+        world.frame();
+        frames.push_back(secondsSince(frameStart) * 1000);
+        bench::pumpEvents();
+    }
+    std::sort(frames.begin(), frames.end());
+
+    const double decode = (before + after) / 2;
+    std::printf("%d x %dx%d%s: first world frame %.2f s, DevIL alone %.2f s (before %.2f, after %.2f): ratio %.2f\n",
+                count, width, height, oneImage ? " (one image)" : "", toFirstFrame, decode, before, after,
+                toFirstFrame / decode);
+    std::printf("  textures %zu; resident before %.0f MiB, after the first frame %.0f MiB, peak %.0f MiB\n",
+                theTextureRegistry().textureCount(), residentBefore / 1048576, resident / 1048576,
+                statusKilobytes("VmHWM:") / 1024);
+    std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f]\n", frames[4], frames[0], frames[8]);
+    return 0;
+}

@@ -46,6 +46,7 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
 
 void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller) {
     if (begun) return;
+    FileCounts removed;  // none when started fresh: every file comes back
     if (!statePath.empty() && !fresh) {
         StateRead read = readStateFile(statePath, std::time(nullptr), lock.held);
         if (read.status == StateReadStatus::Unreadable)
@@ -57,13 +58,15 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
+            removed = read.arrangement.removed;
             if (report.gone > 0)
                 notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +
                                   " gone");
         }
     }
     if (!statePath.empty()) {
-        keeper.begin(statePath, captureArrangement(scene, camera), lock.held);
+        begunWith = filesBegunWith(scene, removed);
+        keeper.begin(statePath, captureArrangement(scene, camera, begunWith), lock.held);
         begun = true;
     }
     // At most two (the lock, then what was read), on one line.
@@ -77,7 +80,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
 
 bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return false;
-    KeeperReport report = keeper.observe(captureArrangement(scene, camera), nowMs);
+    KeeperReport report = keeper.observe(captureArrangement(scene, camera, begunWith), nowMs);
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
@@ -93,7 +96,7 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
 
 void KeptWorld::saveNow(Scene& scene, const Camera& camera) {
     if (!begun) return;
-    KeeperReport report = keeper.saveNow(captureArrangement(scene, camera));
+    KeeperReport report = keeper.saveNow(captureArrangement(scene, camera, begunWith));
     if (!report.message.empty()) std::cerr << "orrelan-world: " << report.message << std::endl;
 }
 

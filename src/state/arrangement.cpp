@@ -21,7 +21,7 @@ bool KeptCollection::operator==(const KeptCollection& other) const {
 }
 
 bool Arrangement::operator==(const Arrangement& other) const {
-    return camera == other.camera && documents == other.documents && collections == other.collections &&
-           bookmarks == other.bookmarks && skyTextured == other.skyTextured &&
+    return camera == other.camera && documents == other.documents && removed == other.removed &&
+           collections == other.collections && bookmarks == other.bookmarks && skyTextured == other.skyTextured &&
            groundTextured == other.groundTextured && groundLit == other.groundLit;
 }

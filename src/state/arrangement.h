@@ -1,10 +1,12 @@
 // Arrangement: what is kept of a world opened from files between runs, as a
 // plain record: where each document stands, the collections, the bookmarks,
-// the camera and the sky and ground switches. Selection, menus and flights
-// are not part of it.
+// the camera, the sky and ground switches, and the files whose documents
+// were deleted. Selection, menus and flights are not part of it.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,15 @@ struct KeptCollection {
     bool operator==(const KeptCollection& other) const;
 };
 
+// How many documents of each file (by absolute path).
+using FileCounts = std::map<std::string, std::size_t>;
+
 struct Arrangement {
     KeptPose camera;
     std::vector<KeptDocument> documents;
+    // Documents deleted in the world: their files get no document on opening,
+    // though still there. A count, as a file given twice has two documents.
+    FileCounts removed;
     std::vector<KeptCollection> collections;
     std::array<KeptBookmark, kKeptBookmarkCount> bookmarks;
     bool skyTextured = false;

@@ -87,8 +87,27 @@ bool documentsOverlap(const WorldObject& a, const WorldObject& b) {
     return std::fabs(a.y - b.y) < reach && dx * dx + dz * dz < reach * reach;
 }
 
-Arrangement captureArrangement(const Scene& scene, const Camera& camera) {
+FileCounts documentsPerFile(const Scene& scene) {
+    FileCounts counts;
+    for (const WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document && !object->sourcePath.empty()) ++counts[object->sourcePath];
+    return counts;
+}
+
+FileCounts filesBegunWith(const Scene& scene, const FileCounts& removed) {
+    FileCounts counts = documentsPerFile(scene);
+    for (const auto& [file, count] : removed) counts[file] += count;
+    return counts;
+}
+
+Arrangement captureArrangement(const Scene& scene, const Camera& camera, const FileCounts& begunWith) {
     Arrangement arrangement;
+    FileCounts holds = documentsPerFile(scene);
+    for (const auto& [file, count] : begunWith) {
+        auto held = holds.find(file);
+        std::size_t left = held == holds.end() ? 0 : held->second;
+        if (count > left) arrangement.removed[file] = count - left;
+    }
     DocumentIndex index{{}, arrangement};
     for (const WorldObject* object : scene.objects)
         if (object->kind == ObjectKind::Document) index.of(object);
@@ -147,12 +166,22 @@ RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, C
         placed.push_back(object);
     }
 
-    // In the world's order, each of the files left over after the matching.
+    // In the world's order, each of the files left over after the matching:
+    // as many as were removed stay deleted, the others are new.
     std::unordered_set<const WorldObject*> matched(placed.begin(), placed.end());
-    std::vector<WorldObject*> fresh;
-    for (WorldObject* object : scene.objects)
-        if (object->kind == ObjectKind::Document && !object->sourcePath.empty() && !matched.count(object))
+    FileCounts stillToRemove = arrangement.removed;
+    std::vector<WorldObject*> fresh, removed;
+    for (WorldObject* object : scene.objects) {
+        if (object->kind != ObjectKind::Document || object->sourcePath.empty() || matched.count(object)) continue;
+        auto toRemove = stillToRemove.find(object->sourcePath);
+        if (toRemove != stillToRemove.end() && toRemove->second > 0) {
+            --toRemove->second;
+            removed.push_back(object);
+        } else {
             fresh.push_back(object);
+        }
+    }
+    if (!removed.empty()) report.removed = scene.deleteObjects(removed);
     for (WorldObject* object : fresh) {
         moveToFreePlace(*object, placed);
         placed.push_back(object);

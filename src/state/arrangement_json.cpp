@@ -91,16 +91,21 @@ KeptPose poseFromJson(const json& object, const std::string& where) {
     return pose;
 }
 
+std::string absolutePath(const json& value, const std::string& where) {
+    if (!value.is_string()) throw Refusal(where + " is not a path");
+    std::string path = value.get<std::string>();
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+        throw Refusal(where + " is not an absolute path");
+    return path;
+}
+
 KeptDocument documentFromJson(const json& object, const std::string& where) {
     KeptDocument document;
     const json& file = field(object, "file", where);
-    if (file.is_string()) {
-        document.file = file.get<std::string>();
-        if (document.file.empty() || document.file.front() != '/' || document.file.find('\0') != std::string::npos)
-            throw Refusal(where + ".file is not an absolute path");
-    } else if (!file.is_null()) {
+    if (file.is_string())
+        document.file = absolutePath(file, where + ".file");
+    else if (!file.is_null())
         throw Refusal(where + ".file is neither a path nor null");
-    }
     document.x = number(object, "x", -kMaxPlace, kMaxPlace, where);
     document.y = number(object, "y", -kMaxPlace, kMaxPlace, where);
     document.z = number(object, "z", -kMaxPlace, kMaxPlace, where);
@@ -160,6 +165,15 @@ Arrangement arrangementFromJson(const json& root) {
     for (std::size_t i = 0; i < documents.size(); ++i)
         arrangement.documents.push_back(documentFromJson(documents[i], "documents[" + std::to_string(i) + "]"));
 
+    // Absent from files written before deletions were kept: nothing removed.
+    auto removed = root.find("removed");
+    if (removed != root.end()) {
+        if (!removed->is_array() || removed->size() > kMaxDocuments) throw Refusal("removed is not a list");
+        // A file once for each of its documents that was deleted.
+        for (std::size_t i = 0; i < removed->size(); ++i)
+            ++arrangement.removed[absolutePath((*removed)[i], "removed[" + std::to_string(i) + "]")];
+    }
+
     const json& collections = field(root, "collections", "the file");
     if (!collections.is_array()) throw Refusal("collections is not a list");
     for (std::size_t i = 0; i < collections.size(); ++i)
@@ -192,6 +206,9 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                               {readable(document.color[0]), readable(document.color[1]),
                                readable(document.color[2])}}});
     }
+    json removed = json::array();
+    for (const auto& [file, count] : arrangement.removed)
+        for (std::size_t i = 0; i < count; ++i) removed.push_back(file);
     json collections = json::array();
     for (const KeptCollection& collection : arrangement.collections)
         collections.push_back(
@@ -206,6 +223,7 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                  {"groundTextured", arrangement.groundTextured},
                  {"groundLit", arrangement.groundLit},
                  {"documents", documents},
+                 {"removed", removed},
                  {"collections", collections},
                  {"bookmarks", bookmarks}};
     // Paths are written as they are, not escaped to ASCII; a name that is not

@@ -15,5 +15,7 @@ struct ParsedArrangement {
 };
 
 // Refuses text that is not JSON, lacks a field, holds a number out of its
-// range or an index to no document, or was written by a newer version.
+// range, an index to no document or a path that is not absolute, or was
+// written by a newer version. Only `removed` may be missing (files written
+// before it was kept): then nothing was removed.
 ParsedArrangement parseArrangement(const std::string& text);

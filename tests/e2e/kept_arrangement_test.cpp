@@ -1,6 +1,6 @@
-// A world opened from a folder keeps its arrangement: moves, scales, collections, bookmarks and the
-// camera are where they were when it is opened again, after Escape or after being killed; --fresh
-// starts from the default places; the seed's world keeps nothing.
+// A world opened from a folder keeps its arrangement: moves, scales, collections, bookmarks, the
+// camera and the deleted pages are where they were when it is opened again, after Escape or after
+// being killed; --fresh starts from the default places; the seed's world keeps nothing.
 #include "world_scenario.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +236,31 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return looksLike(atBookmark, screen); }))
         << "bookmark 3 is not where it was stored: " << looksLike(atBookmark).message();
     ASSERT_TRUE(leave());
+}
+
+// The page stays deleted although its file is still in the folder.
+TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    Blob cyan = pictureOnScreen(2);
+    clickOn(cyan);
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 2).count < cyan.count / 4; }));
+    input.tapKey(XK_Delete);
+    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    ASSERT_TRUE(leave());
+    json removed = kept()["removed"];
+    ASSERT_TRUE(removed.is_array() && removed.size() == 1) << files::readFile(stateFile());
+    EXPECT_NE(removed[0].get<std::string>().find("/c-cyan.png"), std::string::npos) << removed;
+
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_EQ(pictureOnScreen(2).count, 0) << "the deleted page came back: " << pictureOnScreen(2).describe();
+    input.tapKey(XK_y);  // a change, written on leaving: the deletion is still kept
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(kept()["groundLit"], true);
+    EXPECT_EQ(kept()["removed"], removed);
 }
 
 TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromTheDefaults) {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the state file's reader. Whatever it accepts must
-// be an arrangement the world can use: every index names a document, and
-// writing it and reading it again gives the very same arrangement.
+// be an arrangement the world can use: every index names a document, every
+// removed file is an absolute path deleted at least once, and writing it and
+// reading it again gives the very same arrangement.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (std::size_t child : collection.children)
             if (child >= kept.documents.size() || child == collection.parent) std::abort();
     }
+    for (const auto& [file, count] : kept.removed)
+        if (file.empty() || file.front() != '/' || count == 0) std::abort();
     ParsedArrangement again = parseArrangement(arrangementToJson(kept));
     if (!again.ok || !(again.arrangement == kept)) std::abort();
     return 0;

@@ -37,11 +37,15 @@ struct OpenedWorld {
     ~OpenedWorld() {
         for (Collection* collection : collections) delete collection;
     }
+    FileCounts begunWith;  // as the world keeps it from its opening on
+
     RestoreReport restore(const Arrangement& arrangement) {
         RestoreReport report = restoreArrangement(arrangement, scene, camera, madeInWorld);
         collections.insert(collections.end(), report.collections.begin(), report.collections.end());
+        begunWith = filesBegunWith(scene, arrangement.removed);
         return report;
     }
+    Arrangement capture() const { return captureArrangement(scene, camera, begunWith); }
     WorldObject* withFile(const std::string& file, int nth = 0) const {
         for (WorldObject* object : scene.objects)
             if (object->sourcePath == file && nth-- == 0) return object;
@@ -84,7 +88,7 @@ TEST(ArrangementCaptureTest, KeepsWhatTheWorldIsAboutToShow) {
     world.scene.flightTargetYaw = 90;
     world.scene.bookmarks[4] = {1, 2, 3, 4, 5, true};
 
-    Arrangement kept = captureArrangement(world.scene, world.camera);
+    Arrangement kept = world.capture();
     delete pending;
 
     ASSERT_EQ(kept.documents.size(), 3u) << "documents only, the pending child too";
@@ -139,10 +143,10 @@ TEST(ArrangementCaptureTest, RestoresEverythingThatWasKept) {
     EXPECT_TRUE(world.scene.groundLit);
 
     // Kept again and restored once more, nothing moves.
-    Arrangement again = captureArrangement(world.scene, world.camera);
+    Arrangement again = world.capture();
     OpenedWorld next({kA, kB, kE, kA});
     next.restore(again);
-    EXPECT_TRUE(captureArrangement(next.scene, next.camera) == again);
+    EXPECT_TRUE(next.capture() == again);
 }
 
 TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesANewOneApart) {
@@ -168,6 +172,37 @@ TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesANewOneApart) {
     ASSERT_EQ(world.scene.collections.size(), 2u);
     EXPECT_TRUE(world.scene.collections[1]->children.empty()) << "the grid lost its only child";
     EXPECT_EQ(world.scene.objects.size(), 5u);
+}
+
+// Deleted documents stay out while their files are still given, copy by
+// copy, whatever paths the world is opened with.
+TEST(ArrangementCaptureTest, ADeletedDocumentStaysOutAndOnlyAsManyCopiesAsWereDeleted) {
+    OpenedWorld world({kA, kB, kA});
+    world.restore(Arrangement{});
+    world.withFile(kA, 1)->x = 99;
+    world.scene.deleteObjects({world.withFile(kA, 0), world.withFile(kB)});
+    Arrangement kept = world.capture();
+    EXPECT_EQ(kept.removed, (FileCounts{{kA, 1}, {kB, 1}}));
+    ASSERT_EQ(kept.documents.size(), 1u);
+
+    OpenedWorld next({kA, kB, kA});
+    RestoreReport report = next.restore(kept);
+    EXPECT_EQ(report.removed, 2u);
+    EXPECT_EQ(report.added, 0u);
+    expectAt(next.withFile(kA, 0), kept.documents[0]);
+    EXPECT_EQ(next.withFile(kA, 1), nullptr) << "one copy of a.jpg stays deleted";
+    EXPECT_EQ(next.withFile(kB), nullptr) << "b.png stays deleted";
+    EXPECT_TRUE(next.capture() == kept) << "opening changes nothing";
+
+    // Given once, then again three times: the deletions still hold.
+    OpenedWorld once({kA});
+    once.restore(kept);
+    EXPECT_EQ(once.capture().removed, kept.removed);
+    OpenedWorld thrice({kA, kA, kB, kA});
+    report = thrice.restore(once.capture());
+    EXPECT_EQ(report.removed, 2u);
+    EXPECT_EQ(report.added, 1u) << "the third a.jpg is new";
+    EXPECT_EQ(documentsPerFile(thrice.scene), (FileCounts{{kA, 2}}));
 }
 
 TEST(ArrangementCaptureTest, ACollectionWhoseParentHasGoneLeavesItsChildren) {

@@ -52,9 +52,25 @@ TEST(ArrangementJsonTest, IsVersionedAndReadableByPeople) {
     EXPECT_TRUE(root["documents"][3]["file"].is_null()) << "a document made in the world has no file";
     EXPECT_EQ(root["collections"][0]["layout"], "spiral");
     EXPECT_TRUE(root["bookmarks"][1].is_null());
+    EXPECT_EQ(root["removed"], json({"/home/u/pictures/a.jpg", "/home/u/pictures/d.jpg", "/home/u/pictures/d.jpg"}))
+        << "a file once for each document deleted";
     EXPECT_NE(text.find("\"scale\": 4.5,"), std::string::npos) << "one field a line, short numbers:\n" << text;
     EXPECT_NE(text.find("0.9,"), std::string::npos) << "no float noise such as 0.899999976:\n" << text;
     EXPECT_NE(text.find("\xc3\xa9t\xc3\xa9"), std::string::npos) << "names stay as they are";
+}
+
+// Files written before deletions were kept have no "removed"; in any order,
+// a file listed twice had two documents deleted.
+TEST(ArrangementJsonTest, ReadsRemovedFilesInAnyOrderAndWithoutThem) {
+    json root = json::parse(arrangementToJson(sampleArrangement()));
+    root["removed"] = {"/d.jpg", "/a.jpg", "/d.jpg"};
+    ParsedArrangement parsed = parseArrangement(root.dump());
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_EQ(parsed.arrangement.removed, (FileCounts{{"/a.jpg", 1}, {"/d.jpg", 2}}));
+    root.erase("removed");
+    parsed = parseArrangement(root.dump());
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_TRUE(parsed.arrangement.removed.empty());
 }
 
 struct Refusal {
@@ -100,6 +116,12 @@ TEST(ArrangementJsonTest, RefusesWhatItCannotTrust) {
         {"nine bookmarks", [](json& r) { r["bookmarks"].erase(9); return dumped(r); }, "ten"},
         {"switch as number", [](json& r) { r["groundLit"] = 1; return dumped(r); }, "groundLit"},
         {"no documents", [](json& r) { r.erase("documents"); return dumped(r); }, "documents"},
+        {"removed not a list", [](json& r) { r["removed"] = "/a.jpg"; return dumped(r); }, "removed is not a list"},
+        {"removed relative", [](json& r) { r["removed"][1] = "d.jpg"; return dumped(r); }, "removed[1] is not an absolute"},
+        {"removed empty path", [](json& r) { r["removed"][0] = ""; return dumped(r); }, "removed[0] is not an absolute"},
+        {"removed null", [](json& r) { r["removed"][0] = nullptr; return dumped(r); }, "removed[0] is not a path"},
+        {"removed as document", [](json& r) { r["removed"][0] = r["documents"][0]; return dumped(r); },
+         "removed[0] is not a path"},
     };
     for (Refusal& c : cases) {
         json root = json::parse(good);

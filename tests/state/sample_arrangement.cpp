@@ -21,6 +21,8 @@ Arrangement sampleArrangement() {
                              document("", 100, 23, -7, 3.3f),
                              document("/home/u/pictures/a.jpg", 50, 12, 5, 3)};
     arrangement.documents[3].color[0] = 0.7f;
+    // a.jpg given three times, one of its documents deleted; d.jpg twice, both deleted.
+    arrangement.removed = {{"/home/u/pictures/a.jpg", 1}, {"/home/u/pictures/d.jpg", 2}};
     arrangement.collections = {{3, {1, 2}, KeptLayout::Spiral}, {0, {4}, KeptLayout::Grid}};
     arrangement.bookmarks[0] = {true, {1, 2, 3, 4, 5}};
     arrangement.bookmarks[9] = {true, {-100, 999, 100, -179.5f, 89.8f}};

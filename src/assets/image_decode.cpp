@@ -84,8 +84,18 @@ TextureImage fitBoundImage(int sideLimit) {
     image.width = ilGetInteger(IL_IMAGE_WIDTH);
     image.height = ilGetInteger(IL_IMAGE_HEIGHT);
     image.devilPixels = ilGetData();
-    const int longer = std::max(image.width, image.height);
-    if (longer <= sideLimit) return image;
+    const TextureSides fitted = fittedSides(image.width, image.height, sideLimit);
+    if (fitted.width == image.width && fitted.height == image.height) return image;
+    const int width = fitted.width, height = fitted.height;
+    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
+    image.width = width;
+    image.height = height;
+    return image;
+}
+
+TextureSides fittedSides(int width, int height, int sideLimit) {
+    const int longer = std::max(width, height);
+    if (longer <= sideLimit) return {width, height};
     const double factor = double(longer) / sideLimit;
     // Straight to the sides GLU would rescale to, so that it does not
     // rescale a second time; the document's shape comes from the image's
@@ -93,11 +103,7 @@ TextureImage fitBoundImage(int sideLimit) {
     auto fitted = [&](int side) {
         return std::min(gluPowerOfTwo(std::clamp(int(std::lround(side / factor)), 1, sideLimit)), sideLimit);
     };
-    const int width = fitted(image.width), height = fitted(image.height);
-    image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
-    image.width = width;
-    image.height = height;
-    return image;
+    return {fitted(width), fitted(height)};
 }
 
 // GLU's rounding: down to the power of two below, unless the side is at least

@@ -47,6 +47,13 @@ struct TextureImage {
 // (at most sideLimit, itself a power of two).
 TextureImage fitBoundImage(int sideLimit);
 
+struct TextureSides {
+    int width = 0, height = 0;
+};
+// The sides fitBoundImage gives an image of these sides: itself when it fits
+// sideLimit, else to its proportions and then GLU's powers of two.
+TextureSides fittedSides(int width, int height, int sideLimit);
+
 // The power of two gluBuild2DMipmaps rescales a side to (before its own size
 // checks): the nearest, halves rounding up.
 int gluPowerOfTwo(int side);

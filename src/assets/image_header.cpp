@@ -14,6 +14,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "assets/jpeg_errors.h"
+
 namespace {
 
 // Every image reaches GLU as 8-bit RGB, so no form is smaller than that.
@@ -180,23 +182,12 @@ std::uint64_t hdrBytes(std::FILE* file) {
     return formBytes(one, other, kFloatRgbBytes);
 }
 
-struct JpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf escape;
-};
-
-void escapeFromJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1); }
-
-void ignoreJpegWarning(j_common_ptr, int) {}
-
 // A progressive JPEG is taken in whole, into buffers of its full size,
 // before DevIL asks for its pixels; the header tells that size first.
 std::uint64_t jpegBytes(std::FILE* file) {
     jpeg_decompress_struct info;
     JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = escapeFromJpeg;
-    errors.manager.emit_message = ignoreJpegWarning;
+    escapeJpegErrors(info, errors, false);
     volatile std::uint64_t bytes = 0;
     jpeg_create_decompress(&info);
     if (setjmp(errors.escape) == 0) {

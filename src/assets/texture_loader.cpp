@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/image_decode.h"
+#include "assets/reduced_jpeg.h"
 
 namespace {
 
@@ -55,7 +56,16 @@ void discardDevilErrors() {
 // and the benchmarks (bench/library_internals.h) call.
 GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);
 
-GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit) {
+GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding) {
+    if (jpegDecoding == JpegDecoding::Reduced) {
+        ReducedJpeg reduced = decodeReducedJpeg(path, std::min(sideLimit, textureSideLimit()));
+        if (reduced.decoded) {
+            if (size) *size = ImageSize{reduced.imageWidth, reduced.imageHeight};
+            return createMipmappedTexture(3, reduced.texture.width, reduced.texture.height, GL_RGB,
+                                          reduced.texture.pixels());
+        }
+        // Anything else, a broken photo too, is DevIL's, which reports it as ever.
+    }
     // This DevIL takes narrow file names, so the path is passed whole: a
     // user's file deep in a folder tree must load as a short name does.
     const char* passedPath = path;

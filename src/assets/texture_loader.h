@@ -24,10 +24,15 @@ struct ImageSize {
 // gives 1024 texels to a document filling half a 1080-line screen.
 constexpr int kDocumentTextureSideLimit = 2048;
 
+// Reduced: a JPEG photo much larger than its texture is decoded at a
+// fraction of its size (reduced_jpeg.h); the rest, and Whole, by DevIL.
+enum class JpegDecoding { Whole, Reduced };
+
 // The same, telling the decoded image's own size (before any rescaling)
 // when `size` is given, and scaled down to fit a square of sideLimit (and of
 // textureSideLimit()) before GLU builds the mipmaps.
-GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLimit = kTextureSideLimit);
+GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLimit = kTextureSideLimit,
+                         JpegDecoding jpegDecoding = JpegDecoding::Whole);
 
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.

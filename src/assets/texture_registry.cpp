@@ -31,7 +31,7 @@ GLuint TextureRegistry::acquire(const char* path) {
         theTextureCache().forget(stamp.path);  // the texture holds it now
     } else {
         ImageSize size;
-        made.name = decodeTextureFile(path, &size, kDocumentTextureSideLimit);
+        made.name = decodeTextureFile(path, &size, kDocumentTextureSideLimit, JpegDecoding::Reduced);
         ++decodes;
         made.imageWidth = size.width;
         made.imageHeight = size.height;

@@ -12,12 +12,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assets/texture_cache.h"
+#include "assets/reduced_jpeg.h"
 #include "assets/texture_loader.h"
 #include "flat_images.h"
 #include "gl_test.h"
@@ -495,4 +500,135 @@ TEST_F(TextureRegistryTest, AFileWithAPathOfMoreThan200CharactersLoadsAndIsShare
     glDeleteTextures(1, &old);
     releaseSharedTexture(first);
     releaseSharedTexture(second);
+}
+
+namespace {
+
+// A photo with detail at the texture's own scale: waves of 40 to 56 pixels,
+// another phase in each channel, so that a coarser decode or channels out of
+// order show. Written with libjpeg in the colour space asked (grey, RGB or
+// CMYK), at high quality.
+void writeWavyJpeg(const std::string& path, int width, int height, J_COLOR_SPACE space) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * components);
+    while (info.next_scanline < info.image_height) {
+        const double y = info.next_scanline;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                row[std::size_t(x) * components + c] = JSAMPLE(
+                    128 + 90 * std::sin(x / (7.0 + c) + c) * std::cos(y / (9.0 - c) + 2 * c));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+double meanAbsoluteDifference(const std::vector<unsigned char>& one, const std::vector<unsigned char>& other) {
+    double sum = 0;
+    for (std::size_t i = 0; i < one.size(); ++i) sum += std::abs(int(one[i]) - int(other[i]));
+    return one.empty() ? 0 : sum / double(one.size());
+}
+
+}  // namespace
+
+// A JPEG photo far larger than a document's texture is decoded by libjpeg at a half, a quarter
+// or an eighth of its size: the texture keeps the size the whole decode and its box filter
+// gave, and its texels differ from those by little. Smaller, CMYK and non-document images are
+// decoded whole, as before.
+TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWholeDecodeMade) {
+    struct PhotoCase {
+        const char* what;
+        int width, height;
+        J_COLOR_SPACE space;
+        bool reduced;
+        LevelSize document;
+    };
+    const PhotoCase cases[] = {
+        {"landscape, at a half", 3840, 2400, JCS_RGB, true, {2048, 1024}},
+        {"portrait, at a half", 2400, 3840, JCS_RGB, true, {1024, 2048}},
+        {"panorama, at a quarter", 8400, 1200, JCS_RGB, true, {2048, 256}},
+        {"grey-scale, at a half", 4200, 3000, JCS_GRAYSCALE, true, {2048, 1024}},
+        {"CMYK, whole", 4200, 3000, JCS_CMYK, false, {2048, 1024}},
+        {"barely over the limit, whole", 2100, 1400, JCS_RGB, false, {2048, 1024}},
+    };
+    for (const PhotoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeWavyJpeg("photo.jpg", c.width, c.height, c.space);
+        EXPECT_EQ(decodeReducedJpeg("photo.jpg", kDocumentTextureSideLimit).decoded, c.reduced);
+        GLuint document = acquire("photo.jpg");
+        GLuint whole = decodeTextureFile("photo.jpg", nullptr, kDocumentTextureSideLimit);
+        ASSERT_NE(document, kTextureLoadFailed);
+        ASSERT_NE(whole, kTextureLoadFailed);
+        std::vector<Level> got = levelsOf(document), want = levelsOf(whole);
+        EXPECT_EQ(got[0].width, c.document.width);
+        EXPECT_EQ(got[0].height, c.document.height);
+        ASSERT_EQ(got[0].rgba.size(), want[0].rgba.size());
+        EXPECT_LT(meanAbsoluteDifference(got[0].rgba, want[0].rgba), 3.0);
+        const SharedTexture* shared = registry.find(document);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->imageWidth, c.width);
+        EXPECT_EQ(shared->imageHeight, c.height);
+        releaseSharedTexture(document);
+        glDeleteTextures(1, &whole);
+        cache.clear();
+    }
+    // The sky and the ground keep the whole decode.
+    writeWavyJpeg("sky.jpg", 8400, 1200, JCS_RGB);
+    testing::internal::CaptureStdout();
+    GLuint sky = loadTextureFile("sky.jpg");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(levelZeroSize(sky).width, kTextureSideLimit);
+    glDeleteTextures(1, &sky);
+}
+
+// A broken large photo fails as the whole decode fails, with the same report, every time.
+TEST_F(TextureRegistryTest, ABrokenLargeJpegPhotoIsReportedAsTheWholeDecodeReportsIt) {
+    writeWavyJpeg("good.jpg", 3840, 2400, JCS_RGB);
+    const std::string photo = files::readFile("good.jpg");
+    std::string scrambled = photo;
+    for (std::size_t i = scrambled.size() / 3; i < scrambled.size() / 3 + 4000; ++i) scrambled[i] = char(i * 7);
+    const struct {
+        const char* what;
+        std::string contents;
+    } cases[] = {
+        {"truncated", photo.substr(0, photo.size() / 2)},
+        {"header alone", photo.substr(0, 700)},
+        {"scrambled in the middle", scrambled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("images/broken.jpg", c.contents);
+        testing::internal::CaptureStdout();
+        GLuint whole = decodeTextureFile("images/broken.jpg", nullptr, kDocumentTextureSideLimit);
+        const std::string wholeReport = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        GLuint document = acquire("images/broken.jpg");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), wholeReport);
+        EXPECT_EQ(document == kTextureLoadFailed, whole == kTextureLoadFailed);
+        if (whole != kTextureLoadFailed) glDeleteTextures(1, &whole);
+        if (document != kTextureLoadFailed) releaseSharedTexture(document);
+        cache.clear();
+    }
+    // The truncated photo is one the whole decode refuses.
+    folder.write("images/broken.jpg", photo.substr(0, photo.size() / 2));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acquire("images/broken.jpg"), kTextureLoadFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              failureReport("images/broken.jpg", "--JPEG library error!\n--Uncategorized error\n"));
 }

@@ -192,8 +192,10 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     Image beforeN = shown;
     input.tapKey(XK_n);
     Blob parent;
+    // A slow program may still be drawing the yellow page's deselection: only
+    // what changed away from it is the new page.
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) {
-        parent = changes(beforeN, screen, view());
+        parent = changes(beforeN, screen, view(), around);
         return parent.count > 200;
     })) << "n made no page";
     ASSERT_TRUE(openCollectionMenu(static_cast<int>(parent.x), static_cast<int>(parent.y)));

@@ -509,34 +509,16 @@ namespace {
 // order show. Written with libjpeg in the colour space asked (grey, RGB or
 // CMYK), at high quality.
 void writeWavyJpeg(const std::string& path, int width, int height, J_COLOR_SPACE space) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
     const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 92, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * components);
-    while (info.next_scanline < info.image_height) {
-        const double y = info.next_scanline;
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < components; ++c)
-                row[std::size_t(x) * components + c] = JSAMPLE(
-                    128 + 90 * std::sin(x / (7.0 + c) + c) * std::cos(y / (9.0 - c) + 2 * c));
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    ASSERT_TRUE(files::writeJpegRows(path, width, height, space, 92, files::JpegCoding::Baseline,
+                                     [&](int rowIndex, JSAMPLE* row) {
+                                         const double y = rowIndex;
+                                         for (int x = 0; x < width; ++x)
+                                             for (int c = 0; c < components; ++c)
+                                                 row[std::size_t(x) * components + c] = JSAMPLE(
+                                                     128 + 90 * std::sin(x / (7.0 + c) + c) *
+                                                               std::cos(y / (9.0 - c) + 2 * c));
+                                     }));
 }
 
 double meanAbsoluteDifference(const std::vector<unsigned char>& one, const std::vector<unsigned char>& other) {

@@ -2,49 +2,22 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace files {
 
 namespace {
 
-std::vector<unsigned char> flatRow(int width) {
-    std::vector<unsigned char> row(std::size_t(width) * 3);
-    for (std::size_t i = 0; i < row.size(); i += 3) {
-        row[i] = 40;
-        row[i + 1] = 120;
-        row[i + 2] = 200;
+// The one colour every flat image has.
+void fillFlat(unsigned char* row, int width) {
+    for (int x = 0; x < width; ++x) {
+        row[3 * x] = 40;
+        row[3 * x + 1] = 120;
+        row[3 * x + 2] = 200;
     }
-    return row;
-}
-
-void writeFlatJpeg(const std::string& path, int width, int height, JpegCoding coding) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 75, TRUE);
-    if (coding == JpegCoding::Progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row = flatRow(width);
-    JSAMPROW rows[] = {row.data()};
-    while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
 }
 
 void writeFlatPng(const std::string& path, int width, int height) {
@@ -58,7 +31,8 @@ void writeFlatPng(const std::string& path, int width, int height) {
     png_set_compression_level(png, 1);  // one colour packs small at any level; this one is fastest
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    std::vector<unsigned char> row = flatRow(width);
+    std::vector<unsigned char> row(std::size_t(width) * 3);
+    fillFlat(row.data(), width);
     for (int y = 0; y < height; ++y) png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -82,9 +56,41 @@ std::string sizeName(int width, int height) { return "flat-" + std::to_string(wi
 
 }  // namespace
 
+bool writeJpegRows(const std::string& path, int width, int height, J_COLOR_SPACE space, int quality,
+                   JpegCoding coding, const std::function<void(int y, JSAMPLE* row)>& fillRow) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (coding == JpegCoding::Progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * components);
+    JSAMPROW rows[] = {row.data()};
+    while (info.next_scanline < info.image_height) {
+        fillRow(static_cast<int>(info.next_scanline), row.data());
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return true;
+}
+
 std::string flatJpeg(int width, int height, JpegCoding coding) {
     std::string name = sizeName(width, height) + (coding == JpegCoding::Progressive ? "-progressive" : "") + ".jpg";
-    return writtenOnce(name, [&](const std::string& path) { writeFlatJpeg(path, width, height, coding); });
+    return writtenOnce(name, [&](const std::string& path) { 
+        writeJpegRows(path, width, height, JCS_RGB, 75, coding, [&](int, JSAMPLE* row) { fillFlat(row, width); });
+    });
 }
 
 std::string flatPng(int width, int height) {

@@ -5,6 +5,7 @@
 #include "app/frame_pacer.h"
 #include "app/kept_world.h"
 #include "app/world_app.h"
+#include "assets/texture_registry.h"
 #include "input/interaction_controller.h"
 
 WorldApp* theApp = nullptr;
@@ -100,6 +101,8 @@ void onTimer(int) {
         theApp->requestFrame();
     else if (!theApp->frameWanted)
         theApp->rested = true;
+    // A document's full-size texture arrives at rest too.
+    if (theTextureRegistry().uploadFinishedDetail()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.
     if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
         theApp->requestFrame();

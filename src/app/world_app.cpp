@@ -13,6 +13,7 @@
 #include "app/loading_escape.h"
 #include "text/screen_text.h"
 #include "assets/loading_pass.h"
+#include "assets/texture_registry.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "scene/collection.h"
@@ -142,6 +143,7 @@ void WorldApp::reshape(int width, int height) {
 void WorldApp::renderFrame() {
     FrameSizeReading reading;
     frameWanted = false;  // this frame shows every change made before it
+    theTextureRegistry().uploadFinishedDetail();
     // A flight's step moves the view only from the next frame on, and children
     // registered in this frame are drawn by their collection alone: either
     // needs the next frame.
@@ -161,6 +163,8 @@ void WorldApp::renderFrame() {
     // Back faces as outlines, front faces filled.
     glPolygonMode(GL_BACK, GL_LINE);
     scene->render();
+    // The frame's notes of how large each image shows decide which full-size textures come next.
+    theTextureRegistry().planDetail();
     glPolygonMode(GL_BACK, GL_FILL);
     glPopMatrix();
 

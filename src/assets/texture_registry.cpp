@@ -1,8 +1,43 @@
 #include "assets/texture_registry.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "assets/detail_loader.h"
 #include "assets/texture_loader.h"
+
+namespace {
+
+// The sides the loader gives a texture of an image of that size within
+// sideLimit, after the rounding to powers of two.
+TextureSides textureSidesWithin(int imageWidth, int imageHeight, int sideLimit) {
+    const TextureSides fitted = fittedSides(imageWidth, imageHeight, sideLimit);
+    return {std::min(gluPowerOfTwo(fitted.width), sideLimit), std::min(gluPowerOfTwo(fitted.height), sideLimit)};
+}
+
+int detailSideLimit() { return std::min(kDocumentTextureSideLimit, textureSideLimit()); }
+
+// A full-size level only where it holds more than the overview.
+void setDetailSides(SharedTexture& shared) {
+    if (shared.imageWidth <= 0 || shared.imageHeight <= 0) return;
+    const int limit = detailSideLimit();
+    const TextureSides overview =
+        textureSidesWithin(shared.imageWidth, shared.imageHeight, std::min(kOverviewSideLimit, limit));
+    const TextureSides full = textureSidesWithin(shared.imageWidth, shared.imageHeight, limit);
+    if (std::max(full.width, full.height) <= std::max(overview.width, overview.height)) return;
+    shared.detailWidth = full.width;
+    shared.detailHeight = full.height;
+}
+
+}  // namespace
+
+// Four bytes a texel, as llvmpipe and most drivers keep RGB, and a third more
+// for the smaller levels.
+std::size_t SharedTexture::detailBytes() const {
+    return std::size_t(detailWidth) * std::size_t(detailHeight) * 4 * 4 / 3;
+}
 
 GLuint TextureRegistry::acquire(const char* path) {
     FileStamp stamp;
@@ -31,7 +66,7 @@ GLuint TextureRegistry::acquire(const char* path) {
         theTextureCache().forget(stamp.path);  // the texture holds it now
     } else {
         ImageSize size;
-        made.name = decodeTextureFile(path, &size, kDocumentTextureSideLimit, JpegDecoding::Reduced);
+        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced);
         ++decodes;
         made.imageWidth = size.width;
         made.imageHeight = size.height;
@@ -39,6 +74,8 @@ GLuint TextureRegistry::acquire(const char* path) {
     // Failures are never shared, so each one is decoded, and reported, again;
     // a file that cannot be examined (not a regular file) is nobody's to share.
     if (made.name == kTextureLoadFailed || !shareable) return made.name;
+    made.serial = ++serials;
+    setDetailSides(made);
     currentByPath[stamp.path] = made.name;
     byName[made.name] = made;
     return made.name;
@@ -60,6 +97,7 @@ void TextureRegistry::release(GLuint name) {
         theTextureCache().keep(shared.stamp, std::move(chain));
     }
     if (shared.current) currentByPath.erase(shared.stamp.path);
+    if (shared.detail != 0) dropDetail(shared);
     glDeleteTextures(1, &name);
     byName.erase(found);
 }
@@ -67,6 +105,98 @@ void TextureRegistry::release(GLuint name) {
 const SharedTexture* TextureRegistry::find(GLuint name) const {
     auto found = byName.find(name);
     return found == byName.end() ? nullptr : &found->second;
+}
+
+GLuint TextureRegistry::drawnName(GLuint name) const {
+    const SharedTexture* shared = find(name);
+    return shared ? shared->drawn() : name;
+}
+
+SharedTexture* TextureRegistry::withDetailLevel(GLuint name) {
+    auto found = byName.find(name);
+    return found != byName.end() && found->second.hasDetailLevel() ? &found->second : nullptr;
+}
+
+void TextureRegistry::planDetail() {
+    ++frames;
+    std::vector<std::pair<float, SharedTexture*>> needed;
+    for (auto& entry : byName) {
+        SharedTexture& shared = entry.second;
+        if (!shared.hasDetailLevel()) continue;
+        const float needFrom = shared.detail != 0 ? kDetailDownToPixels : kDetailFromPixels;
+        if (shared.shownPixels >= needFrom) {
+            shared.lastNeeded = frames;
+            if (shared.detail == 0) needed.emplace_back(shared.shownPixels, &shared);
+        }
+        shared.shownPixels = 0;
+    }
+    // The largest on screen first; the order among equals is the serials'.
+    std::sort(needed.begin(), needed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second->serial < b.second->serial;
+    });
+    std::size_t planned = detailBytesHeld;
+    std::vector<DetailJob> jobs;
+    for (const auto& need : needed) {
+        SharedTexture& shared = *need.second;
+        const std::size_t bytes = shared.detailBytes();
+        while (planned + bytes > detailByteBudget) {
+            SharedTexture* unneeded = leastRecentlyNeededDetail();
+            if (!unneeded) break;
+            planned -= unneeded->detailBytes();
+            dropDetail(*unneeded);
+        }
+        if (planned + bytes > detailByteBudget) break;
+        planned += bytes;
+        jobs.push_back(DetailJob{shared.serial, shared.stamp, detailSideLimit()});
+    }
+    if (!jobs.empty() || loaderStarted) {
+        loaderStarted = true;
+        theDetailLoader().replaceQueue(std::move(jobs));
+    }
+}
+
+bool TextureRegistry::uploadFinishedDetail() {
+    if (!loaderStarted) return false;
+    bool changed = false;
+    for (DetailResult& result : theDetailLoader().takeFinished()) {
+        SharedTexture* shared = bySerial(result.serial);
+        if (!shared || shared->detail != 0) continue;  // its documents went, or it came twice
+        if (!result.decoded || result.chain.levels.empty()) {
+            shared->detailFailed = true;  // the overview stays; the file is not read again
+            continue;
+        }
+        shared->detailWidth = result.chain.levels[0].width;
+        shared->detailHeight = result.chain.levels[0].height;
+        shared->detail = result.chain.upload();
+        detailBytesHeld += shared->detailBytes();
+        ++detailLoads;
+        changed = true;
+    }
+    return changed;
+}
+
+bool TextureRegistry::detailPending() { return loaderStarted && !theDetailLoader().idle(); }
+
+void TextureRegistry::dropDetail(SharedTexture& shared) {
+    glDeleteTextures(1, &shared.detail);
+    shared.detail = 0;
+    detailBytesHeld -= shared.detailBytes();
+}
+
+SharedTexture* TextureRegistry::leastRecentlyNeededDetail() {
+    SharedTexture* oldest = nullptr;
+    for (auto& entry : byName) {
+        SharedTexture& shared = entry.second;
+        if (shared.detail == 0 || shared.lastNeeded == frames) continue;
+        if (!oldest || shared.lastNeeded < oldest->lastNeeded) oldest = &shared;
+    }
+    return oldest;
+}
+
+SharedTexture* TextureRegistry::bySerial(unsigned long serial) {
+    for (auto& entry : byName)
+        if (entry.second.serial == serial) return &entry.second;
+    return nullptr;
 }
 
 TextureRegistry& theTextureRegistry() {

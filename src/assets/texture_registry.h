@@ -2,6 +2,13 @@
 // shows it, counted, and deleted with the last document that uses it. A file
 // that changed on disk (another stamp) gets a texture of its own; documents
 // made before the change keep the old one until they go.
+//
+// Levels of detail: a large image is first decoded as an overview, at most
+// kOverviewSideLimit on its longer side, which is all a document far off or
+// small on screen can show. Frames tell the registry how large each image's
+// documents stand on screen; the images shown large get their full-size
+// texture as well, decoded off the GL thread, within a byte budget, and
+// lose it again (least recently needed first) when others need the room.
 #pragma once
 
 #include <GL/gl.h>
@@ -11,19 +18,48 @@
 
 #include "assets/texture_cache.h"
 
+// Every document texture fits this first: 512 x 256 with its mipmaps is
+// 0.7 MB where the driver keeps 4 bytes a texel, so a thousand photographs
+// hold 0.7 GB, not 11 GB. The generated world's images are no larger, so
+// its documents have nothing more to show.
+constexpr int kOverviewSideLimit = 512;
+// A document whose longer side spans this many screen pixels shows its full
+// texture; one that has it keeps it down to the lower figure, so a document
+// at the threshold does not switch at every step.
+constexpr float kDetailFromPixels = 0.6f * kOverviewSideLimit;
+constexpr float kDetailDownToPixels = 0.4f * kOverviewSideLimit;
+
 struct SharedTexture {
     FileStamp stamp;         // the file as it was when decoded
-    GLuint name = 0;
+    GLuint name = 0;         // the overview, or the whole image when that is no larger
     int imageWidth = 0;      // the image's own size, before any rescaling
     int imageHeight = 0;
     unsigned users = 0;
     bool current = true;     // what the next load of its path gets, unless the file changed
+    unsigned long serial = 0;  // tells a finished decode whose texture it is for
+    // The full-size texture: its sides (0 when the overview is all there is),
+    // its name once loaded, and whether it failed to load.
+    int detailWidth = 0, detailHeight = 0;
+    GLuint detail = 0;
+    bool detailFailed = false;
+    float shownPixels = 0;        // the longest side on screen of its documents in the last frame
+    unsigned long lastNeeded = 0;  // the last frame that needed the full texture
+
+    bool hasDetailLevel() const { return detailWidth > 0 && !detailFailed; }
+    std::size_t detailBytes() const;
+    GLuint drawn() const { return detail != 0 ? detail : name; }
 };
 
 struct TextureRegistry {
     std::unordered_map<GLuint, SharedTexture> byName;
     std::unordered_map<std::string, GLuint> currentByPath;  // absolute path to the newest texture of that file
     unsigned long decodes = 0;  // files decoded for the registry
+    unsigned long serials = 0;
+    // Full-size textures held at once: about 45 photographs at 2048 x 1024.
+    std::size_t detailByteBudget = std::size_t(512) << 20;
+    std::size_t detailBytesHeld = 0;
+    unsigned long frames = 0;       // frames planned
+    unsigned long detailLoads = 0;  // full-size textures uploaded
 
     // A share of the file's texture: the one already made from the file as
     // it is now, or a new one (from the chain kept since the file's last
@@ -36,6 +72,28 @@ struct TextureRegistry {
     void release(GLuint name);
     const SharedTexture* find(GLuint name) const;
     std::size_t textureCount() const { return byName.size(); }
+
+    // What to bind for a document of this texture: its full-size texture
+    // when loaded. Any other name is itself.
+    GLuint drawnName(GLuint name) const;
+    // The texture's record when it has a full-size level to load, for a
+    // frame to note how large its documents show.
+    SharedTexture* withDetailLevel(GLuint name);
+    // After a frame: which images need their full texture, most needed first,
+    // within the budget; the rest of the frame's notes are cleared.
+    void planDetail();
+    // Uploads what the worker has finished; true when a texture changed, so
+    // the next frame looks different.
+    bool uploadFinishedDetail();
+    // A planned full-size texture still to come.
+    bool detailPending();
+
+    bool loaderStarted = false;  // the worker exists only once a full texture was wanted
+
+  private:
+    void dropDetail(SharedTexture& shared);
+    SharedTexture* leastRecentlyNeededDetail();
+    SharedTexture* bySerial(unsigned long serial);
 };
 
 // The one registry of the process: documents' textures.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/texture_registry.h"
 #include "camera/angles.h"
 #include "scene/world_object.h"
 
@@ -59,6 +60,13 @@ DrawPass DrawPass::begin() {
 DrawPass DrawPass::beginGrouped() {
     DrawPass pass = begin();
     pass.grouping = true;
+    GLfloat modelView[16], projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < 4; ++i) pass.depthRow[i] = -modelView[4 * i + 2];
+    pass.pixelsAtUnitDepth = projection[5] * float(viewport[3]) / 2;
     return pass;
 }
 
@@ -82,6 +90,11 @@ void DrawPass::prepareFor(ObjectKind kind, GLuint texture) {
     }
     // No texture is bound for the model, nor in a pick.
     GLuint wanted = kind == ObjectKind::Model || pickQuadList != 0 ? 0 : texture;
+    if (wanted != 0 && wanted != askedTexture) {
+        askedTexture = wanted;
+        drawnTexture = theTextureRegistry().drawnName(wanted);
+    }
+    if (wanted != 0) wanted = drawnTexture;
     if (wanted != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, wanted);
         boundTexture = wanted;
@@ -118,7 +131,11 @@ void DrawPass::end() {
         if (!oneTexture)
             std::stable_sort(waiting.begin(), waiting.end(),
                              [](const WorldObject* a, const WorldObject* b) { return a->texture < b->texture; });
-        for (const WorldObject* document : waiting) drawDocument(*document);
+        for (std::size_t first = 0, last = 0; first < waiting.size(); first = last) {
+            while (last < waiting.size() && waiting[last]->texture == waiting[first]->texture) ++last;
+            noteShownSizes(first, last);
+            for (std::size_t i = first; i < last; ++i) drawDocument(*waiting[i]);
+        }
         waiting.clear();
     }
     if (arraysOn) {
@@ -131,6 +148,20 @@ void DrawPass::end() {
     lit = modelLit = true;
     unlit = false;
     boundTexture = 0;
+}
+
+// A document reaching the eye's plane spans the whole screen and more.
+float DrawPass::shownPixels(const WorldObject& document) const {
+    const float depth = depthRow[0] * document.x + depthRow[1] * document.y + depthRow[2] * document.z + depthRow[3];
+    const float nearest = 0.01f;
+    return document.scale * pixelsAtUnitDepth / std::max(depth, nearest);
+}
+
+// Only images with more to show than their overview are measured.
+void DrawPass::noteShownSizes(std::size_t first, std::size_t last) const {
+    SharedTexture* shared = theTextureRegistry().withDetailLevel(waiting[first]->texture);
+    if (!shared) return;
+    for (std::size_t i = first; i < last; ++i) shared->shownPixels = std::max(shared->shownPixels, shownPixels(*waiting[i]));
 }
 
 GLuint compileDocumentQuadList() {

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct DrawPass {
     // grouped by texture, so each image is bound once.
     bool grouping = false;
     std::vector<const WorldObject*> waiting;
+    // The frame's pass also notes how large each image's documents stand on
+    // screen: a length of 1 at depth 1 spans this many pixels, and the
+    // model-view row gives a point's depth.
+    float pixelsAtUnitDepth = 0;
+    float depthRow[4] = {0, 0, 0, 0};
+    // The name last asked for and what is bound for it (its full-size
+    // texture, when loaded): a group of one image looks it up once.
+    GLuint askedTexture = 0, drawnTexture = 0;
 
     static DrawPass begin();     // reads the volume from the current matrices
     static DrawPass beginGrouped();
@@ -44,6 +53,9 @@ struct DrawPass {
     static DrawPass beginPicking(GLuint quadList);
     void prepareFor(ObjectKind kind, GLuint texture);
     void drawDocument(const WorldObject& document);
+    // Screen pixels of the document's longer side, from the grouped pass's matrices.
+    float shownPixels(const WorldObject& document) const;
+    void noteShownSizes(std::size_t first, std::size_t last) const;
     void end();
 };
 

@@ -1,0 +1,51 @@
+// DetailLoader: decodes documents' full-size textures on a worker thread, so
+// that a document coming close sharpens without the frames waiting for its
+// file. The GL thread hands it a queue of files in order of need and uploads
+// what it finishes; the worker never touches GL.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/texture_cache.h"
+
+struct DetailJob {
+    unsigned long serial = 0;  // the shared texture it is for
+    FileStamp stamp;           // the file as its overview was decoded from
+    int sideLimit = 0;         // longer side of the texture, already within the driver's limit
+};
+
+struct DetailResult {
+    unsigned long serial = 0;
+    bool decoded = false;  // false: unreadable now, or no longer the file the overview showed
+    MipmapChain chain;
+};
+
+struct DetailLoader {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<DetailJob> queue;          // most needed first
+    std::vector<DetailResult> finished;   // waiting for the GL thread
+    unsigned long inFlight = 0;           // the serial being decoded, 0 for none
+    bool stopping = false;
+    std::thread worker;                   // started with the first job
+
+    DetailLoader() = default;
+    ~DetailLoader();  // lets the decode in flight finish, then joins
+    DetailLoader(const DetailLoader&) = delete;
+    DetailLoader& operator=(const DetailLoader&) = delete;
+
+    // The jobs not yet begun give way to these (less any already under way).
+    void replaceQueue(std::vector<DetailJob> jobs);
+    std::vector<DetailResult> takeFinished();
+    // Nothing queued, decoding or waiting to be uploaded.
+    bool idle();
+    void work();
+};
+
+// The process's one loader, used by the texture registry.
+DetailLoader& theDetailLoader();

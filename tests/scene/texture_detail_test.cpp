@@ -1,0 +1,171 @@
+// Levels of detail: a large image is first an overview of at most 512 texels;
+// a document of it standing large on screen gets the image's full-size
+// texture, decoded off the GL thread, and shows what the overview cannot;
+// full-size textures stay within their byte budget, the least recently needed
+// giving way; a file changed since its overview is not mixed into it; the
+// last document's going deletes both textures.
+#include <IL/il.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/texture_registry.h"
+#include "flat_images.h"
+#include "run_folder.h"
+#include "scene_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2048 x 1024, grey-scale columns alternating black and white: any texture
+// smaller than the image averages them to an even grey, the full one shows them.
+std::string writeColumns(const fs::path& path, int width = 2048, int height = 1024) {
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(files::writeJpegRows(path, width, height, JCS_GRAYSCALE, 100, files::JpegCoding::Baseline,
+                                     [width](int, JSAMPLE* row) {
+                                         for (int x = 0; x < width; ++x) row[x] = x % 2 ? 255 : 0;
+                                     }));
+    return path;
+}
+
+GLint levelWidth(GLuint texture) {
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return width;
+}
+
+// The largest difference between neighbouring pixels along a row through
+// the window's centre.
+int rowContrast(const GlTest::Region& row) {
+    int largest = 0;
+    for (int x = 1; x < row.width; ++x) largest = std::max(largest, std::abs(row.at(row.x + x, row.y).r - row.at(row.x + x - 1, row.y).r));
+    return largest;
+}
+
+struct TextureDetailTest : SceneTest {
+    RunFolder folder;
+    TextureRegistry& registry = theTextureRegistry();
+    std::size_t budgetBefore = registry.detailByteBudget;
+
+    static void SetUpTestSuite() { ilInit(); }
+    ~TextureDetailTest() override { registry.detailByteBudget = budgetBefore; }
+
+    WorldObject* documentOf(const std::string& path, float z, float x = 0) {
+        WorldObject* document = newDocument(&camera, x, 10, z, acquireSharedTexture(path.c_str()), true);
+        scene.addObject(document);
+        return document;
+    }
+
+    // Frames as the application draws them, until every full-size texture
+    // planned has arrived.
+    void settle() {
+        renderFrame();
+        registry.planDetail();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (registry.detailPending() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (registry.uploadFinishedDetail()) {
+                renderFrame();
+                registry.planDetail();
+            }
+        }
+        ASSERT_FALSE(registry.detailPending());
+        renderFrame();
+        registry.planDetail();
+    }
+
+    const SharedTexture& shared(const WorldObject* document) { return *registry.find(document->texture); }
+    int centreRowContrast() { return rowContrast(readRegion(0, centreY(), windowWidth(), 1)); }
+};
+
+// Seen from 1.5 units the document is more than twice the window's height;
+// from 40, a tenth of it.
+TEST_F(TextureDetailTest, ADocumentShownLargeGetsItsFullTextureAndShowsWhatTheOverviewCannot) {
+    placeCamera(camera, 0, 10, 0, 90, 0);
+    WorldObject* document = documentOf(writeColumns(fs::path(folder.path) / "columns.jpg"), 40);
+    EXPECT_EQ(levelWidth(document->texture), 512) << "decoded as an overview";
+    EXPECT_FLOAT_EQ(document->shapeHeight, 0.5f) << "shaped by the image, not the overview";
+    const unsigned long loads = registry.detailLoads;
+
+    settle();
+    EXPECT_EQ(shared(document).detail, 0u) << "small on screen: the overview is all it needs";
+    EXPECT_EQ(registry.detailLoads, loads);
+
+    document->z = 1.5f;
+    renderFrame();
+    EXPECT_LT(centreRowContrast(), 16) << "the overview's columns are an even grey";
+    settle();
+    ASSERT_NE(shared(document).detail, 0u);
+    EXPECT_EQ(levelWidth(shared(document).detail), 2048);
+    EXPECT_EQ(registry.detailLoads, loads + 1);
+    EXPECT_GT(centreRowContrast(), 100) << "the full texture shows the image's own columns";
+
+    // Back to a size between the two thresholds: it keeps what it has.
+    document->z = 10;
+    settle();
+    EXPECT_NE(shared(document).detail, 0u);
+    EXPECT_EQ(registry.detailLoads, loads + 1);
+
+    const GLuint detail = shared(document).detail;
+    const std::size_t held = registry.detailBytesHeld;
+    scene.deleteObject(document);
+    EXPECT_FALSE(glIsTexture(detail)) << "deleted with the last document";
+    EXPECT_EQ(registry.detailBytesHeld, held - 2048 * 1024 * 4 * 4 / 3);
+}
+
+// Room for two: the two largest on screen load; once the nearest stands far
+// off, the third takes its place and the budget is never exceeded.
+TEST_F(TextureDetailTest, FullTexturesStayWithinTheirBudgetTheLeastRecentlyNeededGivingWay) {
+    const std::size_t one = 2048 * 1024 * 4 * 4 / 3;
+    registry.detailByteBudget = registry.detailBytesHeld + 2 * one;
+    placeCamera(camera, 0, 10, 0, 90, 0);
+    const std::string image = writeColumns(fs::path(folder.path) / "a.jpg");
+    std::vector<WorldObject*> documents;
+    const float depths[] = {4, 5, 6};
+    for (int i = 0; i < 3; ++i) {
+        const fs::path copy = fs::path(folder.path) / ("copy-" + std::to_string(i) + ".jpg");
+        fs::copy_file(image, copy);
+        documents.push_back(documentOf(copy, depths[i], float(i - 1) * 3.2f));
+    }
+    settle();
+    EXPECT_NE(shared(documents[0]).detail, 0u);
+    EXPECT_NE(shared(documents[1]).detail, 0u);
+    EXPECT_EQ(shared(documents[2]).detail, 0u) << "no room for the smallest on screen";
+    EXPECT_LE(registry.detailBytesHeld, registry.detailByteBudget);
+
+    documents[0]->z = 60;
+    settle();
+    EXPECT_EQ(shared(documents[0]).detail, 0u) << "far off, it gave way";
+    EXPECT_NE(shared(documents[1]).detail, 0u);
+    EXPECT_NE(shared(documents[2]).detail, 0u);
+    EXPECT_LE(registry.detailBytesHeld, registry.detailByteBudget);
+}
+
+// Rewritten after its overview was made: the document keeps its overview, and
+// the file is not read again at every frame.
+TEST_F(TextureDetailTest, AFileChangedSinceItsOverviewKeepsTheOverview) {
+    placeCamera(camera, 0, 10, 0, 90, 0);
+    const fs::path path = fs::path(folder.path) / "changing.jpg";
+    WorldObject* document = documentOf(writeColumns(path), 1.5f);
+    fs::remove(path);
+    writeColumns(path, 2048, 2048);
+    const unsigned long loads = registry.detailLoads;
+    settle();
+    EXPECT_EQ(shared(document).detail, 0u);
+    EXPECT_TRUE(shared(document).detailFailed);
+    EXPECT_EQ(registry.detailLoads, loads);
+    settle();
+    EXPECT_FALSE(registry.detailPending());
+}
+
+}  // namespace

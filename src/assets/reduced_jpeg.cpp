@@ -20,9 +20,14 @@ struct JpegRead {
 
 int reducedSide(int side, int denominator) { return (side + denominator - 1) / denominator; }
 
-// The largest of 8, 4 and 2 that keeps what GLU would round each reduced
-// side to at least the texture's side; 1 when none does.
+// The largest of 8, 4 and 2 whose reduced sides still cover the texture's,
+// so nothing is stretched; else (a texture GLU's rounding makes larger than
+// the image, which stretches it anyway) the largest whose reduced sides
+// round to at least the texture's; 1 when none does.
 int scaleDenominator(int width, int height, TextureSides texture) {
+    for (int denominator : {8, 4, 2})
+        if (reducedSide(width, denominator) >= texture.width && reducedSide(height, denominator) >= texture.height)
+            return denominator;
     for (int denominator : {8, 4, 2})
         if (gluPowerOfTwo(reducedSide(width, denominator)) >= texture.width &&
             gluPowerOfTwo(reducedSide(height, denominator)) >= texture.height)

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -448,16 +449,19 @@ LevelSize levelZeroSize(GLuint texture) {
 // A document's photo is held at 2048 texels on its longer side at most (GLU then
 // rounds each side to its nearest power of two), while the sky and the ground keep
 // the loader's own limit; the document still knows the photo's own size.
-TEST_F(TextureRegistryTest, ADocumentsTextureIsAtMost2048OnItsLongerSide) {
+// A document first gets an overview of at most 512 texels; its full texture,
+// loaded when it stands large on screen, is at most 2048.
+TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost2048OnItsLongerSide) {
     struct PhotoCase {
         int width, height;
-        LevelSize document;  // level 0 of the shared texture
+        LevelSize overview;  // level 0 of the shared texture
+        LevelSize full;      // level 0 of the full-size texture
     };
     const PhotoCase cases[] = {
-        {4200, 3000, {2048, 1024}},  // scaled to 2048 x 1463
-        {3000, 4200, {1024, 2048}},
-        {3840, 2400, {2048, 1024}},  // scaled to 2048 x 1280
-        {1920, 1080, {2048, 1024}},  // not scaled; GLU's rounding alone
+        {4200, 3000, {512, 256}, {2048, 1024}},  // scaled to 2048 x 1463
+        {3000, 4200, {256, 512}, {1024, 2048}},
+        {3840, 2400, {512, 256}, {2048, 1024}},  // scaled to 2048 x 1280
+        {1920, 1080, {512, 256}, {2048, 1024}},  // not scaled; rounded to powers of two alone
     };
     for (const PhotoCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -466,12 +470,19 @@ TEST_F(TextureRegistryTest, ADocumentsTextureIsAtMost2048OnItsLongerSide) {
         GLuint document = acquire("photo.jpg");
         ASSERT_NE(document, kTextureLoadFailed);
         LevelSize size = levelZeroSize(document);
-        EXPECT_EQ(size.width, c.document.width);
-        EXPECT_EQ(size.height, c.document.height);
+        EXPECT_EQ(size.width, c.overview.width);
+        EXPECT_EQ(size.height, c.overview.height);
         const SharedTexture* shared = registry.find(document);
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->imageWidth, c.width);
         EXPECT_EQ(shared->imageHeight, c.height);
+        EXPECT_EQ(shared->detailWidth, c.full.width);
+        EXPECT_EQ(shared->detailHeight, c.full.height);
+        // As the detail loader decodes it.
+        DecodedTexture full = decodeTextureChain("photo.jpg", kDocumentTextureSideLimit, JpegDecoding::Reduced);
+        ASSERT_TRUE(full.decoded);
+        EXPECT_EQ(full.chain.levels[0].width, c.full.width);
+        EXPECT_EQ(full.chain.levels[0].height, c.full.height);
         releaseSharedTexture(document);
         cache.clear();
     }
@@ -553,21 +564,44 @@ TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWhole
         SCOPED_TRACE(c.what);
         writeWavyJpeg("photo.jpg", c.width, c.height, c.space);
         EXPECT_EQ(decodeReducedJpeg("photo.jpg", kDocumentTextureSideLimit).decoded, c.reduced);
+        // The overview, as the registry makes it, and the full texture, as the detail loader does.
         GLuint document = acquire("photo.jpg");
+        GLuint wholeOverview = decodeTextureFile("photo.jpg", nullptr, kOverviewSideLimit);
+        DecodedTexture decodedFull = decodeTextureChain("photo.jpg", kDocumentTextureSideLimit, JpegDecoding::Reduced);
+        ASSERT_TRUE(decodedFull.decoded);
+        GLuint full = decodedFull.chain.upload();
         GLuint whole = decodeTextureFile("photo.jpg", nullptr, kDocumentTextureSideLimit);
         ASSERT_NE(document, kTextureLoadFailed);
+        ASSERT_NE(wholeOverview, kTextureLoadFailed);
         ASSERT_NE(whole, kTextureLoadFailed);
-        std::vector<Level> got = levelsOf(document), want = levelsOf(whole);
+        // The overview is averaged twice (the scaled decode's blocks, then to the texture's
+        // sides), which softens the wavy lines a little more than averaging once.
+        const struct {
+            const char* what;
+            GLuint texture, wholeDecode;
+            int longerSide;
+            double meanDifference;
+        } levels[] = {{"overview", document, wholeOverview, kOverviewSideLimit, 5.0},
+                      {"full", full, whole, std::max(c.document.width, c.document.height), 3.0}};
+        for (const auto& level : levels) {
+            SCOPED_TRACE(level.what);
+            std::vector<Level> got = levelsOf(level.texture), want = levelsOf(level.wholeDecode);
+            EXPECT_EQ(std::max(got[0].width, got[0].height), level.longerSide);
+            EXPECT_EQ(got[0].width, want[0].width);
+            EXPECT_EQ(got[0].height, want[0].height);
+            ASSERT_EQ(got[0].rgba.size(), want[0].rgba.size());
+            EXPECT_LT(meanAbsoluteDifference(got[0].rgba, want[0].rgba), level.meanDifference);
+        }
+        std::vector<Level> got = levelsOf(full);
         EXPECT_EQ(got[0].width, c.document.width);
         EXPECT_EQ(got[0].height, c.document.height);
-        ASSERT_EQ(got[0].rgba.size(), want[0].rgba.size());
-        EXPECT_LT(meanAbsoluteDifference(got[0].rgba, want[0].rgba), 3.0);
         const SharedTexture* shared = registry.find(document);
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->imageWidth, c.width);
         EXPECT_EQ(shared->imageHeight, c.height);
         releaseSharedTexture(document);
-        glDeleteTextures(1, &whole);
+        GLuint made[] = {wholeOverview, full, whole};
+        glDeleteTextures(3, made);
         cache.clear();
     }
     // The sky and the ground keep the whole decode.

@@ -20,7 +20,10 @@
 #include "app/callbacks.h"
 #include "app/frame_pacer.h"
 #include "app/light_rig.h"
+#include "assets/detail_loader.h"
+#include "assets/texture_registry.h"
 #include "camera/camera.h"
+#include "flat_images.h"
 #include "gl_test.h"
 #include "input/interaction_controller.h"
 #include "scene/collection.h"
@@ -524,6 +527,30 @@ TEST_F(RestTest, AtRestNoFrameIsDrawnAndTheLoopSleeps) {
     EXPECT_FALSE(app.drawing) << "an idle callback at rest";
     EXPECT_TRUE(app.rested) << "the ticks saw the rest";
     EXPECT_EQ(app.fps, fps) << "the frame rate shown stays";
+}
+
+// A large photograph's full texture that the worker finishes while the loop
+// rests: the next tick uploads it and asks for the frame that shows it.
+TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame) {
+    TextureRegistry& registry = theTextureRegistry();
+    GLuint texture = acquireSharedTexture(files::flatJpeg(2048, 1024).c_str());
+    SharedTexture* shared = registry.withDetailLevel(texture);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(settle());
+    shared->shownPixels = 1000;  // as a frame notes a document filling the screen
+    registry.planDetail();
+    DetailLoader& loader = theDetailLoader();
+    for (bool finished = false; !finished; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+        std::lock_guard<std::mutex> lock(loader.mutex);
+        finished = !loader.finished.empty();
+    }
+    ASSERT_FALSE(app.drawing);
+    ASSERT_EQ(shared->detail, 0u);
+    onTimer(0);
+    EXPECT_NE(shared->detail, 0u) << "not uploaded";
+    EXPECT_TRUE(app.drawing) << "no frame asked for";
+    EXPECT_TRUE(settle());
+    releaseSharedTexture(texture);
 }
 
 // Every kind of change is drawn, and the last change of what is shown is

@@ -1,0 +1,89 @@
+// A large photograph's document shows its finest detail once it stands large on screen: far off it
+// draws from a small overview, which averages the image's narrow columns to an even grey; scaled
+// up with ] until it covers most of the screen, it sharpens by itself, with no further input, as
+// its full texture arrives.
+#include "world_scenario.h"
+#include "screen_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Columns two pixels wide, black and white: any texture of a quarter of the image's width or
+// less averages them to grey.
+Image fineColumns(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.pixels.push_back((x / 2) % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0});
+    return image;
+}
+
+// Neighbouring pixels along the region's middle row that differ by more than a quarter of the range (the selection tints the page).
+int sharpSteps(const Image& screen, Rect region) {
+    const int y = region.y + region.height / 2;
+    int steps = 0;
+    for (int x = region.x + 1; x < region.x + region.width; ++x)
+        if (std::abs(int(screen.at(x, y).r) - int(screen.at(x - 1, y).r)) > 64) ++steps;
+    return steps;
+}
+
+struct PhotoDetail : WorldScenario {
+    std::string root;
+
+    PhotoDetail() {
+        std::string pattern = (fs::temp_directory_path() / "orrelan-detail-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        fs::create_directories(root + "/photos");
+        std::string error;
+        if (!saveImage(fineColumns(2048, 1024), root + "/photos/columns.png", ImageFormat::Png, &error))
+            throw std::runtime_error(error);
+    }
+    ~PhotoDetail() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+}  // namespace
+
+TEST_F(PhotoDetail, ADocumentScaledUpUntilItFillsTheScreenSharpensByItself) {
+    ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"photos"}, {"ORRELAN_START_FOLDER=" + root}));
+    ASSERT_TRUE(waitForScene(&shown));
+    parkPointer();
+    ASSERT_TRUE(waitForObjectCount(2)) << seen();
+    const ScreenPoint at = startDocumentAt(0);
+    // The box of a square page; the photograph's page is half as high, about the same centre.
+    const Rect page = startDocumentBox(0);
+    const Rect inside{at.x - page.width / 4, at.y - page.height / 8, page.width / 2, page.height / 4};
+    EXPECT_TRUE(isFlat(shown, inside, 24)) << "far off, the page shows its overview's even grey";
+
+    input.click(at.x, at.y);
+    parkPointer();
+    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsMessageLine(screen, 1, "File: columns.png"); }))
+        << "not selected";
+    input.pressKey(XK_bracketright);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    input.releaseKey(XK_bracketright);
+
+    // Around the page's centre, which scaling leaves where it was, a band as wide as half the screen.
+    const int width = screenWidth() / 2;
+    const Rect band{std::clamp(at.x - width / 2, 0, screenWidth() - width), std::clamp(at.y - 20, 0, screenHeight() - 40),
+                    width, 40};
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return sharpSteps(screen, band) > width / 8; }))
+        << "the columns never showed: " << sharpSteps(shown, band) << " sharp steps of " << width
+        << " pixels; " << seen();
+
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}

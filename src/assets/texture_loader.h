@@ -37,12 +37,3 @@ GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLi
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.
 GLuint bindNewLoaderTexture();
-
-// TEMPORARY until the chains branch lands.
-#include "assets/texture_cache.h"
-struct DecodedTexture {
-    bool decoded = false;
-    ImageSize image;
-    MipmapChain chain;
-};
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding);

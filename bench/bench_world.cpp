@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "assets/loading_pass.h"
+#include "assets/mipmap_build.h"
 #include "assets/texture_loader.h"
 #include "assets/texture_registry.h"
 #include "input/interaction_controller.h"
@@ -158,7 +159,9 @@ bool DecodedImage::load(const char* path) {
     return ok;
 }
 
-GLuint DecodedImage::upload() const { return createMipmappedTexture(3, width, height, GL_RGB, rgb.data()); }
+GLuint DecodedImage::upload() const {
+    return buildMipmapChain(reinterpret_cast<const unsigned char*>(rgb.data()), width, height).upload();
+}
 
 double residentBytes() {
     std::FILE* file = std::fopen("/proc/self/statm", "r");

@@ -15,7 +15,3 @@ struct Scene;
 // own copy). runLoadingPass is this with the file's shared texture.
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)());
-
-// A new texture of decoded pixels with the loader's parameters and a full
-// mipmap chain, texture 0 bound afterwards: the loader's upload on its own.
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);

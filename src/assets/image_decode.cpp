@@ -53,6 +53,11 @@ std::vector<SourceSpan> coveringSpans(int sourceCount, int count) {
 
 }  // namespace
 
+std::mutex& devilMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 ImageDecode decodeImageFile(const char* path) {
     ImageDecode decode;
     ILenum type = ilTypeFromExt(path);
@@ -85,8 +90,8 @@ TextureImage fitBoundImage(int sideLimit) {
     image.height = ilGetInteger(IL_IMAGE_HEIGHT);
     image.devilPixels = ilGetData();
     const TextureSides fitted = fittedSides(image.width, image.height, sideLimit);
-    if (fitted.width == image.width && fitted.height == image.height) return image;
-    const int width = fitted.width, height = fitted.height;
+    const int width = gluPowerOfTwo(fitted.width), height = gluPowerOfTwo(fitted.height);
+    if (width == image.width && height == image.height) return image;
     image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
     image.width = width;
     image.height = height;

@@ -8,7 +8,13 @@
 #include <IL/il.h>
 
 #include <cstddef>
+#include <mutex>
 #include <vector>
+
+// DevIL keeps its bound image, its error stack and its file callbacks in
+// globals: every call into it from the loader is made holding this, so that
+// decoding may run on any thread.
+std::mutex& devilMutex();
 
 // The largest pixel buffer one decode may hold: an RGB image of 89 million
 // pixels (about 9400 x 9400), so a large camera photo still shows.
@@ -33,7 +39,8 @@ struct ImageDecode {
 // file's extension as ilLoadImage does.
 ImageDecode decodeImageFile(const char* path);
 
-// The bound DevIL image (RGB, 8 bits per channel) as GLU may take it.
+// The bound DevIL image (RGB, 8 bits per channel) at the sides its mipmap
+// chain is built at.
 struct TextureImage {
     int width = 0, height = 0;
     const unsigned char* devilPixels = nullptr;  // used when nothing was scaled
@@ -42,9 +49,10 @@ struct TextureImage {
     const unsigned char* pixels() const { return scaled.empty() ? devilPixels : scaled.data(); }
 };
 
-// Scaled down to fit a square of sideLimit when a side is longer than that:
-// to its proportions, then each side to the power of two GLU would take it to
-// (at most sideLimit, itself a power of two).
+// Scaled, in one pass, to powers of two: down to fit a square of sideLimit
+// (itself a power of two) when a side is longer than that, to its
+// proportions, and each side to the power of two GLU would take it to.
+// Nothing is scaled when the sides are already such powers of two.
 TextureImage fitBoundImage(int sideLimit);
 
 struct TextureSides {

@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,7 @@ bool readReduced(JpegRead& read, std::FILE* file, int sideLimit, ReducedJpeg& re
 }
 
 bool isJpeg(const char* path, std::FILE* file) {
+    std::lock_guard<std::mutex> devil(devilMutex());
     ILenum type = ilTypeFromExt(path);
     if (type == IL_TYPE_UNKNOWN) type = ilDetermineTypeF(file);
     std::rewind(file);

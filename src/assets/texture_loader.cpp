@@ -1,13 +1,16 @@
 #include "assets/texture_loader.h"
 
-#include <GL/glu.h>
 #include <IL/il.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "assets/image_decode.h"
+#include "assets/mipmap_build.h"
 #include "assets/reduced_jpeg.h"
 
 namespace {
@@ -50,22 +53,10 @@ void discardDevilErrors() {
     }
 }
 
-}  // namespace
-
-// Outside the header: the loader's upload on its own, which only the loader
-// and the benchmarks (bench/library_internals.h) call.
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels);
-
-GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding) {
-    if (jpegDecoding == JpegDecoding::Reduced) {
-        ReducedJpeg reduced = decodeReducedJpeg(path, std::min(sideLimit, textureSideLimit()));
-        if (reduced.decoded) {
-            if (size) *size = ImageSize{reduced.imageWidth, reduced.imageHeight};
-            return createMipmappedTexture(3, reduced.texture.width, reduced.texture.height, GL_RGB,
-                                          reduced.texture.pixels());
-        }
-        // Anything else, a broken photo too, is DevIL's, which reports it as ever.
-    }
+// DevIL's part of a decode, under its mutex from the first call to the
+// last: its image is copied or scaled before it is let go.
+bool decodeWithDevil(const char* path, int sideLimit, DecodedTexture& decoded, TextureImage& fitted) {
+    std::lock_guard<std::mutex> devil(devilMutex());
     // This DevIL takes narrow file names, so the path is passed whole: a
     // user's file deep in a folder tree must load as a short name does.
     const char* passedPath = path;
@@ -78,23 +69,54 @@ GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegD
     if (!decode.loaded) {
         reportLoadFailure(path, passedPath, decode.refusals);
         ilDeleteImages(1, &image);
-        return kTextureLoadFailed;
+        return false;
     }
     if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
         std::printf("LoadTexture: Couldn't convert texture!\n");
         std::fflush(stdout);
         ilDeleteImages(1, &image);
-        return kTextureLoadFailed;
+        return false;
     }
+    decoded.image = ImageSize{ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
+    // The first row of DevIL's data becomes texture row t = 0.
+    fitted = fitBoundImage(sideLimit);
+    if (fitted.scaled.empty())
+        fitted.scaled.assign(fitted.devilPixels, fitted.devilPixels + std::size_t(fitted.width) * fitted.height * 3);
+    fitted.devilPixels = nullptr;
+    ilDeleteImages(1, &image);
+    return true;
+}
 
-    if (size) *size = ImageSize{ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
-    // The first row of DevIL's data becomes texture row t = 0. A scaled copy
-    // is all GLU needs, so DevIL's is let go first.
-    TextureImage fitted = fitBoundImage(std::min(sideLimit, textureSideLimit()));
-    if (!fitted.scaled.empty()) ilDeleteImages(1, &image);
-    GLuint name = createMipmappedTexture(3, fitted.width, fitted.height, GL_RGB, fitted.pixels());
-    if (fitted.scaled.empty()) ilDeleteImages(1, &image);
-    return name;
+DecodedTexture finished(ImageSize image, TextureImage texture) {
+    DecodedTexture decoded;
+    decoded.decoded = true;
+    decoded.image = image;
+    decoded.chain = buildMipmapChain(std::move(texture.scaled), texture.width, texture.height);
+    decoded.chain.imageWidth = image.width;
+    decoded.chain.imageHeight = image.height;
+    return decoded;
+}
+
+}  // namespace
+
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding) {
+    if (jpegDecoding == JpegDecoding::Reduced) {
+        ReducedJpeg reduced = decodeReducedJpeg(path, sideLimit);
+        if (reduced.decoded)
+            return finished(ImageSize{reduced.imageWidth, reduced.imageHeight}, std::move(reduced.texture));
+        // Anything else, a broken photo too, is DevIL's, which reports it as ever.
+    }
+    DecodedTexture decoded;
+    TextureImage fitted;
+    if (!decodeWithDevil(path, sideLimit, decoded, fitted)) return decoded;
+    return finished(decoded.image, std::move(fitted));
+}
+
+GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding) {
+    const DecodedTexture decoded = decodeTextureChain(path, std::min(sideLimit, textureSideLimit()), jpegDecoding);
+    if (!decoded.decoded) return kTextureLoadFailed;
+    if (size) *size = decoded.image;
+    return decoded.chain.upload();
 }
 
 // The sky and the ground are loaded once each, so nothing is kept for them;
@@ -112,13 +134,5 @@ GLuint bindNewLoaderTexture() {
     // Environment state, not texture state: every textured drawing relies on
     // modulate, so colours tint the images.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    return name;
-}
-
-GLuint createMipmappedTexture(int components, int width, int height, GLenum format, const void* pixels) {
-    GLuint name = bindNewLoaderTexture();
-    // Sides that are not powers of two are rescaled here.
-    gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
     return name;
 }

@@ -1,12 +1,14 @@
 // The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
-// by DevIL. Every load decodes the file and makes a texture of its own;
-// documents share one per file through the TextureRegistry. Failures are
-// reported on standard output.
+// by DevIL (or libjpeg, reduced_jpeg.h) into a mipmap chain built on the CPU
+// (mipmap_build.h), then uploaded. Every load decodes the file and makes a
+// texture of its own; documents share one per file through the
+// TextureRegistry. Failures are reported on standard output.
 #pragma once
 
 #include <GL/gl.h>
 
 #include "assets/image_decode.h"
+#include "assets/texture_cache.h"
 
 // Never a name the loader created; binding it later draws untextured.
 constexpr GLuint kTextureLoadFailed = 0xFFFFFFFFu;
@@ -28,9 +30,22 @@ constexpr int kDocumentTextureSideLimit = 2048;
 // fraction of its size (reduced_jpeg.h); the rest, and Whole, by DevIL.
 enum class JpegDecoding { Whole, Reduced };
 
-// The same, telling the decoded image's own size (before any rescaling)
-// when `size` is given, and scaled down to fit a square of sideLimit (and of
-// textureSideLimit()) before GLU builds the mipmaps.
+struct DecodedTexture {
+    bool decoded = false;
+    ImageSize image;  // the decoded image's own size, before any scaling
+    MipmapChain chain;
+};
+
+// Decodes path to a finished chain at most sideLimit on its longer side (the
+// caller passes a sideLimit already clamped to textureSideLimit(), which needs
+// GL). No GL call; DevIL use is serialised by a mutex inside, so it may run on
+// a worker thread while the GL thread loads other files. Failures are
+// reported on standard output in the loader's words, exactly as
+// decodeTextureFile reports them.
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding);
+
+// decodeTextureChain, at most sideLimit and textureSideLimit(), then
+// uploaded, telling the decoded image's own size when `size` is given.
 GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLimit = kTextureSideLimit,
                          JpegDecoding jpegDecoding = JpegDecoding::Whole);
 

@@ -1,6 +1,7 @@
 #include "assets/texture_loader.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <IL/il.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,11 +13,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/image_decode.h"
+#include "assets/texture_cache.h"
 #include "flat_images.h"
 #include "gl_test.h"
 #include "peak_watch.h"
@@ -360,6 +364,160 @@ TEST_F(TextureLoaderTest, APhotoLargerThanTheTextureLimitIsScaledDownAndShows) {
     EXPECT_EQ(height, kTextureSideLimit / 2);
     EXPECT_TRUE(pixelNear(drawTexturedQuad(texture), 40, 120, 200));
     glDeleteTextures(1, &texture);
+}
+
+// Bytes that differ across a row and down a column, so that every level of a chain differs.
+int wave(int x, int y, int c) { return (x * (5 + c) + y * (3 + 2 * c) + (x * y) % 31) % 256; }
+
+std::vector<ILubyte> wavyPixels(int side) {
+    std::vector<ILubyte> pixels;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int c = 0; c < 3; ++c) pixels.push_back(static_cast<ILubyte>(wave(x, y, c)));
+    return pixels;
+}
+
+void writeWavyJpeg(const std::string& path, int width, int height) {
+    ASSERT_TRUE(files::writeJpegRows(path, width, height, JCS_RGB, 90, files::JpegCoding::Baseline,
+                                     [&](int y, JSAMPLE* row) {
+                                         for (int x = 0; x < width; ++x)
+                                             for (int c = 0; c < 3; ++c) row[x * 3 + c] = JSAMPLE(wave(x, y, c));
+                                     }));
+}
+
+testing::AssertionResult sameLevels(const MipmapChain& got, const MipmapChain& want) {
+    if (got.levels.size() != want.levels.size())
+        return testing::AssertionFailure() << got.levels.size() << " levels, not " << want.levels.size();
+    for (std::size_t i = 0; i < want.levels.size(); ++i) {
+        const MipmapLevel &g = got.levels[i], &w = want.levels[i];
+        if (g.width != w.width || g.height != w.height || g.texels != w.texels)
+            return testing::AssertionFailure() << "level " << i << " differs: " << g.width << "x" << g.height;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The start-up world's images are squares whose sides are powers of two: their chains are
+// GLU's, texel for texel, so the world looks as it did when GLU built them.
+TEST_F(TextureLoaderTest, TheStartUpWorldsImagesGetGlusChainsAtEveryLevel) {
+    int images = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ORRELAN_WORLD_DATA "/images")) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        ILuint image;
+        ilGenImages(1, &image);
+        ilBindImage(image);
+        ASSERT_TRUE(ilLoadImage(path.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE));
+        GLuint glu;
+        glGenTextures(1, &glu);
+        glBindTexture(GL_TEXTURE_2D, glu);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), GL_RGB,
+                          GL_UNSIGNED_BYTE, ilGetData());
+        ilDeleteImages(1, &image);
+        GLuint loaded = loadTextureFile(path.c_str());
+        ASSERT_NE(loaded, kTextureLoadFailed);
+        EXPECT_TRUE(sameLevels(MipmapChain::readFrom(loaded, 3, GL_RGB), MipmapChain::readFrom(glu, 3, GL_RGB)));
+        glDeleteTextures(1, &loaded);
+        glDeleteTextures(1, &glu);
+        ++images;
+    }
+    EXPECT_EQ(images, 8) << "six sky faces, the ground and the document page";
+}
+
+struct LoadCase {
+    std::string path;
+    JpegDecoding decoding;
+    int timesARound = 1;  // failures are quick: many of them keep both threads reporting at once
+};
+
+// A worker thread decodes chains while the GL thread loads other files, good and bad ones,
+// round after round: the worker's chains are those decoded on the GL thread alone, the GL
+// thread's textures hold the chains it decodes, and every failure report comes out whole.
+TEST_F(TextureLoaderTest, ChainsDecodedOnAWorkerThreadAreTheOnesDecodedAloneAndReportsStayWhole) {
+    folder.makeDirectory("worker");
+    folder.makeDirectory("main");
+    writeWavyJpeg("worker/wide.jpg", 1200, 800);  // at 512: decoded at a half by the JPEG library
+    writeImage("worker/odd.png", 48, 3, IL_RGB, IL_PNG, wavyPixels(48));
+    folder.write("worker/text.jpg", "This is a note, not a picture.\n");
+    writeWavyJpeg("main/tall.jpg", 300, 700);
+    writeImage("main/square.png", 64, 3, IL_RGB, IL_PNG, wavyPixels(64));
+    folder.write("main/empty.jpg", "");
+    const std::vector<LoadCase> workerCases = {{"worker/wide.jpg", JpegDecoding::Reduced},
+                                               {"worker/odd.png", JpegDecoding::Whole},
+                                               {"worker/text.jpg", JpegDecoding::Reduced, 20},
+                                               {"worker/missing.png", JpegDecoding::Whole, 20}};
+    const std::vector<LoadCase> mainCases = {{"main/tall.jpg", JpegDecoding::Whole},
+                                             {"main/square.png", JpegDecoding::Reduced},
+                                             {"main/empty.jpg", JpegDecoding::Whole, 20},
+                                             {"main/missing.jpg", JpegDecoding::Reduced, 20}};
+    const int sideLimit = 512, rounds = 6;
+
+    std::map<std::string, int> reportsDue;
+    auto decodedAlone = [&](const std::vector<LoadCase>& cases) {
+        std::vector<DecodedTexture> decoded;
+        for (const LoadCase& c : cases) {
+            testing::internal::CaptureStdout();
+            decoded.push_back(decodeTextureChain(c.path.c_str(), sideLimit, c.decoding));
+            const std::string report = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(report.empty(), decoded.back().decoded) << c.path;
+            if (!report.empty()) reportsDue[report] += rounds * c.timesARound;
+        }
+        return decoded;
+    };
+    const std::vector<DecodedTexture> workerAlone = decodedAlone(workerCases), mainAlone = decodedAlone(mainCases);
+    ASSERT_EQ(reportsDue.size(), 4u);
+    EXPECT_EQ(workerAlone[0].chain.levels[0].width, 512);
+    EXPECT_EQ(workerAlone[0].image.width, 1200);
+
+    std::vector<DecodedTexture> onWorker;
+    std::vector<GLuint> onMain;
+    testing::internal::CaptureStdout();
+    std::thread worker([&] {
+        for (int round = 0; round < rounds; ++round)
+            for (const LoadCase& c : workerCases) {
+                onWorker.push_back(decodeTextureChain(c.path.c_str(), sideLimit, c.decoding));
+                for (int again = 1; again < c.timesARound; ++again)
+                    EXPECT_FALSE(decodeTextureChain(c.path.c_str(), sideLimit, c.decoding).decoded);
+            }
+    });
+    for (int round = 0; round < rounds; ++round)
+        for (const LoadCase& c : mainCases) {
+            onMain.push_back(decodeTextureFile(c.path.c_str(), nullptr, sideLimit, c.decoding));
+            for (int again = 1; again < c.timesARound; ++again)
+                EXPECT_EQ(decodeTextureFile(c.path.c_str(), nullptr, sideLimit, c.decoding), kTextureLoadFailed);
+        }
+    worker.join();
+    std::string output = testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(onWorker.size(), workerCases.size() * rounds);
+    for (std::size_t i = 0; i < onWorker.size(); ++i) {
+        const DecodedTexture& alone = workerAlone[i % workerCases.size()];
+        SCOPED_TRACE(workerCases[i % workerCases.size()].path + ", round " + std::to_string(i / workerCases.size()));
+        EXPECT_EQ(onWorker[i].decoded, alone.decoded);
+        EXPECT_EQ(onWorker[i].image.width, alone.image.width);
+        EXPECT_EQ(onWorker[i].image.height, alone.image.height);
+        EXPECT_TRUE(sameLevels(onWorker[i].chain, alone.chain));
+    }
+    for (std::size_t i = 0; i < onMain.size(); ++i) {
+        const DecodedTexture& alone = mainAlone[i % mainCases.size()];
+        SCOPED_TRACE(mainCases[i % mainCases.size()].path + ", round " + std::to_string(i / mainCases.size()));
+        if (!alone.decoded) {
+            EXPECT_EQ(onMain[i], kTextureLoadFailed);
+            continue;
+        }
+        ASSERT_NE(onMain[i], kTextureLoadFailed);
+        EXPECT_TRUE(sameLevels(MipmapChain::readFrom(onMain[i], 3, GL_RGB), alone.chain));
+        glDeleteTextures(1, &onMain[i]);
+    }
+    // The output is the reports due, each whole, in whatever order the threads made them.
+    while (!output.empty()) {
+        auto whole = reportsDue.begin();
+        while (whole != reportsDue.end() && (whole->second == 0 || output.rfind(whole->first, 0) != 0)) ++whole;
+        ASSERT_NE(whole, reportsDue.end()) << "not a whole report:\n" << output.substr(0, 400);
+        --whole->second;
+        output.erase(0, whole->first.size());
+    }
+    for (const auto& [report, due] : reportsDue) EXPECT_EQ(due, 0) << report;
 }
 
 }  // namespace

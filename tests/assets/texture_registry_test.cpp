@@ -1,8 +1,8 @@
 // Shared textures and kept chains: the documents of one file share one
 // texture, deleted with the last of them; a file that changed on disk gets a
 // texture of its own; a file shown again after its last texture went comes
-// from the kept chain, level by level GLU's texels; failures are never
-// shared nor kept; the stamp tells every change of a file apart.
+// from the kept chain, level by level the texels of a fresh build; failures
+// are never shared nor kept; the stamp tells every change of a file apart.
 #include "assets/texture_registry.h"
 
 #include <GL/glu.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/mipmap_build.h"
 #include "assets/texture_cache.h"
 #include "assets/reduced_jpeg.h"
 #include "assets/texture_loader.h"
@@ -63,21 +64,29 @@ void writePattern(const std::string& path, int width, int height, int seed = 0, 
 // Uncompressed: every picture of one size is a file of one size.
 void writeBitmap(const std::string& path, int seed) { writePattern(path, 16, 16, seed, IL_BMP); }
 
-// The texture as the loader built it before chains were kept: DevIL's RGB
-// bytes straight into GLU's mipmap builder.
+// The texture as the loader built it before chains were kept, from DevIL's
+// RGB bytes: GLU's mipmap builder where the sides are powers of two (the
+// loader's own builder gives the same bytes there), else the loader's builder,
+// which box-scales them where GLU rescaled them its own way.
 GLuint buildTheOldWay(const std::string& path) {
     ILuint image;
     ilGenImages(1, &image);
     ilBindImage(image);
     EXPECT_TRUE(ilLoadImage(path.c_str()));
     EXPECT_TRUE(ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE));
+    const int width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
+    auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
     GLuint name;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), ilGetInteger(IL_IMAGE_WIDTH),
-                      ilGetInteger(IL_IMAGE_HEIGHT), ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (powerOfTwo(width) && powerOfTwo(height)) {
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL), width, height,
+                          ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        name = buildMipmapChain(ilGetData(), width, height).upload();
+    }
     ilDeleteImages(1, &image);
     return name;
 }
@@ -183,7 +192,7 @@ TEST_F(TextureRegistryTest, DocumentsOfOneFileShareATextureThatGoesWithTheLast) 
     glDeleteTextures(1, &old);
 }
 
-TEST_F(TextureRegistryTest, AFileShownAgainComesFromItsKeptChainWithGlusTexelsAtEveryLevel) {
+TEST_F(TextureRegistryTest, AFileShownAgainComesFromItsKeptChainWithAFreshBuildsTexelsAtEveryLevel) {
     writePattern("square.png", 64, 64);
     writePattern("odd.png", 37, 23);  // rows of 111 bytes: no alignment to lean on
     writePattern("tall.png", 5, 300);

@@ -4,6 +4,10 @@
 // beside DevIL's decoding of the same files alone (measured before and after
 // it in the same run), the resident memory and its peak, and a frame at rest
 // looking over all of them. --one-image: COUNT documents of one file.
+// Documents far off show overviews; the time until every document standing
+// large has its full texture is printed too, and so is the memory after the
+// camera has stood close before each of the first documents in turn (at most
+// 120), which fills the full textures' budget.
 // The files are made once and kept under /tmp/orrelan-photos-WIDTHxHEIGHT/:
 // eight landscapes of distinct noise, copied to distinct files.
 #include <IL/il.h>
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/loading_pass.h"
@@ -67,6 +72,12 @@ double decodeAlone(const std::vector<std::string>& files) {
     return secondsSince(start);
 }
 
+std::size_t heldDetail() {
+    std::size_t held = 0;
+    for (const auto& entry : theTextureRegistry().byName) held += entry.second.detail != 0;
+    return held;
+}
+
 double statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -90,6 +101,45 @@ void lookOverAll(bench::BenchWorld& world) {
     world.camera.y = span * 0.5f + 20;
     world.camera.yaw = 90;
     world.camera.pitch = -45;
+}
+
+// Frames as the application draws them, each upload followed by the frame
+// that shows it, until no full texture planned is still to come.
+void settleDetail(bench::BenchWorld& world) {
+    TextureRegistry& registry = theTextureRegistry();
+    world.frame();
+    while (registry.detailPending()) {
+        bench::pumpEvents();
+        if (registry.uploadFinishedDetail())
+            world.frame();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!registry.detailPending()) world.frame();  // may plan more
+    }
+}
+
+std::vector<WorldObject*> documentsOf(bench::BenchWorld& world) {
+    std::vector<WorldObject*> documents;
+    for (WorldObject* object : world.scene->objects)
+        if (object->kind == ObjectKind::Document) documents.push_back(object);
+    return documents;
+}
+
+// The camera 5 units before each document in turn, looking at it: it fills
+// most of the screen's height.
+double walkPast(bench::BenchWorld& world, std::size_t count) {
+    std::vector<WorldObject*> documents = documentsOf(world);
+    count = std::min(count, documents.size());
+    Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+        world.camera.x = documents[i]->x;
+        world.camera.y = documents[i]->y;
+        world.camera.z = documents[i]->z - 5;
+        world.camera.yaw = 90;
+        world.camera.pitch = 0;
+        settleDetail(world);
+    }
+    return secondsSince(start);
 }
 
 }  // namespace
@@ -117,6 +167,11 @@ int main(int argc, char** argv) {
     world.frame();
     const double toFirstFrame = secondsSince(start);
     const double resident = bench::residentBytes();
+    const double peakAtFirstFrame = statusKilobytes("VmHWM:") * 1024;
+    settleDetail(world);
+    const double toFullDetail = secondsSince(start);
+    TextureRegistry& registry = theTextureRegistry();
+    const unsigned long detailAtStart = registry.detailLoads;
     const double after = decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count)));
 
     lookOverAll(world);
@@ -128,6 +183,10 @@ int main(int argc, char** argv) {
         bench::pumpEvents();
     }
     std::sort(frames.begin(), frames.end());
+    const double residentOverAll = bench::residentBytes();
+    const std::size_t walked = std::min<std::size_t>(120, documentsOf(world).size());
+    const double walk = walkPast(world, walked);
+    const double residentAfterWalk = bench::residentBytes();
 
     const double decode = (before + after) / 2;
     std::printf("%d x %dx%d%s: first world frame %.2f s, DevIL alone %.2f s (before %.2f, after %.2f): ratio %.2f\n",
@@ -135,7 +194,14 @@ int main(int argc, char** argv) {
                 toFirstFrame / decode);
     std::printf("  textures %zu; resident before %.0f MiB, after the first frame %.0f MiB, peak %.0f MiB\n",
                 theTextureRegistry().textureCount(), residentBefore / 1048576, resident / 1048576,
-                statusKilobytes("VmHWM:") / 1024);
-    std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f]\n", frames[4], frames[0], frames[8]);
+                peakAtFirstFrame / 1048576);
+    std::printf("  full textures of the documents standing large at the start: %lu, all in place after %.2f s\n",
+                detailAtStart, toFullDetail);
+    std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f]; resident %.0f MiB\n", frames[4],
+                frames[0], frames[8], residentOverAll / 1048576);
+    std::printf("  close before each of %zu documents in turn: %.2f s, %lu full textures loaded, %zu held (%.0f MiB "
+                "of a %.0f MiB budget); resident %.0f MiB, peak %.0f MiB\n",
+                walked, walk, registry.detailLoads, heldDetail(), registry.detailBytesHeld / 1048576.0,
+                registry.detailByteBudget / 1048576.0, residentAfterWalk / 1048576, statusKilobytes("VmHWM:") / 1024);
     return 0;
 }

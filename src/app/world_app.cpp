@@ -208,10 +208,15 @@ bool WorldApp::worldInMotion() const {
 // C library keeps that heap unless asked. A falling count is the sign, seen
 // once the frame after the deletion has been drawn and the driver has let go
 // of what it drew with.
+// Decoding a full-size texture frees buffers of several megabytes, which
+// the allocator would otherwise keep, as it keeps a deleted object's.
 void WorldApp::handBackFreedMemory() {
     std::size_t objects = scene->objects.size();
-    if (objects < objectsLastFrame) malloc_trim(0);
+    const TextureRegistry& registry = theTextureRegistry();
+    const unsigned long detailChanges = registry.detailLoads + registry.detailDrops;
+    if (objects < objectsLastFrame || detailChanges != detailChangesLastFrame) malloc_trim(0);
     objectsLastFrame = objects;
+    detailChangesLastFrame = detailChanges;
 }
 
 void WorldApp::updateFps() { countFrame(elapsedMilliseconds()); }

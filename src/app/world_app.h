@@ -48,6 +48,7 @@ struct WorldApp {
     FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
     FullScreenWatch fullScreen;  // polled by onFullScreenWatch for the first seconds
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
+    unsigned long detailChangesLastFrame = 0;  // full-size textures loaded and dropped before it
     CommandLine commandLine;    // the documents' files, from the process entry
 
     WorldApp() = default;
@@ -68,7 +69,7 @@ struct WorldApp {
     void countFrame(std::clock_t now);  // updateFps at a given clock reading
     void setProjection();
     void startPacing();   // swap control where offered, and the timer's due time for the pacer
-    void handBackFreedMemory();  // after a frame with fewer objects than the last
+    void handBackFreedMemory();  // after a frame with fewer objects than the last, or other full textures
 };
 
 // Real time since the process started, in milliseconds.

@@ -181,6 +181,7 @@ void TextureRegistry::dropDetail(SharedTexture& shared) {
     glDeleteTextures(1, &shared.detail);
     shared.detail = 0;
     detailBytesHeld -= shared.detailBytes();
+    ++detailDrops;
 }
 
 SharedTexture* TextureRegistry::leastRecentlyNeededDetail() {

@@ -60,6 +60,7 @@ struct TextureRegistry {
     std::size_t detailBytesHeld = 0;
     unsigned long frames = 0;       // frames planned
     unsigned long detailLoads = 0;  // full-size textures uploaded
+    unsigned long detailDrops = 0;  // and deleted again
 
     // A share of the file's texture: the one already made from the file as
     // it is now, or a new one (from the chain kept since the file's last

@@ -19,9 +19,9 @@ std::mutex& devilMutex();
 // The largest pixel buffer one decode may hold: an RGB image of 89 million
 // pixels (about 9400 x 9400), so a large camera photo still shows.
 constexpr std::size_t kDecodeByteLimit = std::size_t(256) << 20;
-// The longest side handed to GLU (less where GL_MAX_TEXTURE_SIZE is less):
-// 4096 x 4096 keeps one texture with its mipmaps under 90 MB, and GLU's
-// 32-bit size arithmetic far from overflowing.
+// The longest side of a texture the loader makes (less where
+// GL_MAX_TEXTURE_SIZE is less): 4096 x 4096 keeps one texture with its
+// mipmaps under 90 MB.
 constexpr int kTextureSideLimit = 4096;
 
 struct ImageDecode {

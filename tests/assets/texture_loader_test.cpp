@@ -347,8 +347,8 @@ TEST_F(TextureLoaderTest, ImagesTooLargeToDecodeAreRefusedBeforeTheirPixelsAreHe
     }
 }
 
-// A photo wider than the texture limit: GLU is handed a copy scaled down to the limit, not the
-// photo, and the page still shows it. GLU alone took it to 4096 x 4096.
+// A photo wider than the texture limit: its chain is built from a copy scaled down to the
+// limit, not from the photo, and the page still shows it. GLU alone took it to 4096 x 4096.
 TEST_F(TextureLoaderTest, APhotoLargerThanTheTextureLimitIsScaledDownAndShows) {
     std::filesystem::copy_file(files::flatJpeg(4200, 3100), "photo.jpg");
     GLuint texture = loadTextureFile("photo.jpg");
@@ -359,7 +359,7 @@ TEST_F(TextureLoaderTest, APhotoLargerThanTheTextureLimitIsScaledDownAndShows) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     glBindTexture(GL_TEXTURE_2D, 0);
-    // Scaled to 4096 x 3023, which GLU takes to the nearest powers of two.
+    // To its proportions 4096 x 3023, and so straight to the nearest powers of two.
     EXPECT_EQ(width, kTextureSideLimit);
     EXPECT_EQ(height, kTextureSideLimit / 2);
     EXPECT_TRUE(pixelNear(drawTexturedQuad(texture), 40, 120, 200));
@@ -466,6 +466,10 @@ TEST_F(TextureLoaderTest, ChainsDecodedOnAWorkerThreadAreTheOnesDecodedAloneAndR
     };
     const std::vector<DecodedTexture> workerAlone = decodedAlone(workerCases), mainAlone = decodedAlone(mainCases);
     ASSERT_EQ(reportsDue.size(), 4u);
+    EXPECT_EQ(reportsDue.count("LoadTexture: Error Loading file \"worker/missing.png\"!\nworker/missing.png\n"
+                               "--Could not open file!\n"),
+              1u)
+        << "in the loader's words";
     EXPECT_EQ(workerAlone[0].chain.levels[0].width, 512);
     EXPECT_EQ(workerAlone[0].image.width, 1200);
 

@@ -176,12 +176,17 @@ int main(int argc, char** argv) {
 
     lookOverAll(world);
     std::vector<double> frames;
-    for (int i = 0; i < 9; ++i) {
+    // The first frames over a world just loaded run slower (the driver's
+    // first use of each texture): 60 frames, the median and the spread.
+    for (int i = 0; i < 60; ++i) {
         Clock::time_point frameStart = Clock::now();
         world.frame();
         frames.push_back(secondsSince(frameStart) * 1000);
         bench::pumpEvents();
     }
+    std::vector<double> last(frames.end() - 30, frames.end());
+    std::sort(last.begin(), last.end());
+    const double lastMedian = last[last.size() / 2];
     std::sort(frames.begin(), frames.end());
     const double residentOverAll = bench::residentBytes();
     const std::size_t walked = std::min<std::size_t>(120, documentsOf(world).size());
@@ -197,8 +202,9 @@ int main(int argc, char** argv) {
                 peakAtFirstFrame / 1048576);
     std::printf("  full textures of the documents standing large at the start: %lu, all in place after %.2f s\n",
                 detailAtStart, toFullDetail);
-    std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f]; resident %.0f MiB\n", frames[4],
-                frames[0], frames[8], residentOverAll / 1048576);
+    std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f], the last 30 alone %.1f ms; resident "
+                "%.0f MiB\n",
+                frames[frames.size() / 2], frames.front(), frames.back(), lastMedian, residentOverAll / 1048576);
     std::printf("  close before each of %zu documents in turn: %.2f s, %lu full textures loaded, %zu held (%.0f MiB "
                 "of a %.0f MiB budget); resident %.0f MiB, peak %.0f MiB\n",
                 walked, walk, registry.detailLoads, heldDetail(), registry.detailBytesHeld / 1048576.0,

@@ -136,6 +136,7 @@ void TextureRegistry::planDetail() {
     });
     std::size_t planned = detailBytesHeld;
     std::vector<DetailJob> jobs;
+    const int sideLimit = needed.empty() ? 0 : detailSideLimit();
     for (const auto& need : needed) {
         SharedTexture& shared = *need.second;
         const std::size_t bytes = shared.detailBytes();
@@ -147,7 +148,7 @@ void TextureRegistry::planDetail() {
         }
         if (planned + bytes > detailByteBudget) break;
         planned += bytes;
-        jobs.push_back(DetailJob{shared.serial, shared.stamp, detailSideLimit()});
+        jobs.push_back(DetailJob{shared.serial, shared.stamp, sideLimit});
     }
     if (!jobs.empty() || loaderStarted) {
         loaderStarted = true;

@@ -540,7 +540,9 @@ TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame
     shared->shownPixels = 1000;  // as a frame notes a document filling the screen
     registry.planDetail();
     DetailLoader& loader = theDetailLoader();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (bool finished = false; !finished; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker never finished";
         std::lock_guard<std::mutex> lock(loader.mutex);
         finished = !loader.finished.empty();
     }

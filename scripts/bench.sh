@@ -53,9 +53,9 @@ for group in "${groups[@]}"; do
     prlimit --as=4000000000 scripts/with-display.sh -- build/bench/orrelan-bench --only programs --repetitions "$repetitions"
   elif [ "$group" = photos ]; then
     # Worlds of generated photographs, each run in a process of its own so that its memory is its own;
-    # the files stay under /tmp/orrelan-photos-*. 1,000 distinct 1920x1080 ones would take 11 GB of
-    # textures, so 300 of them are measured.
-    for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080 --one-image"; do
+    # the files stay under /tmp/orrelan-photos-*. Far-off documents hold overviews, so 1,000 distinct
+    # 1920x1080 ones fit; the same count of one image is what their frame is compared with.
+    for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080" "1000 1920x1080 --one-image"; do
       # shellcheck disable=SC2086
       prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
     done

@@ -1,6 +1,7 @@
 // A large photograph's document shows its finest detail once it stands large on screen: far off it
 // draws from a small overview, which averages the image's narrow columns to an even grey; scaled
-// up with ] until it covers most of the screen, it shows the columns once its full texture arrives.
+// up with ] until it is wider than the screen, it shows the columns once its full texture arrives,
+// with no further input.
 #include "world_scenario.h"
 #include "screen_text.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -33,6 +35,19 @@ int sharpSteps(const Image& screen, Rect region) {
     for (int x = region.x + 1; x < region.x + region.width; ++x)
         if (std::abs(int(screen.at(x, y).r) - int(screen.at(x - 1, y).r)) > 64) ++steps;
     return steps;
+}
+
+// Every pixel along the region's middle row is the selected page's: the red tint keeps red at
+// least half as strong again as green and blue, in the columns, between them and on the overview;
+// black is the columns' own.
+bool pageCovers(const Image& screen, Rect region) {
+    const int y = region.y + region.height / 2;
+    for (int x = region.x; x < region.x + region.width; ++x) {
+        const Rgb c = screen.at(x, y);
+        const bool tinted = 2 * c.r >= 3 * c.g && 2 * c.r >= 3 * c.b, black = c.r < 40 && c.g < 40 && c.b < 40;
+        if (!tinted && !black) return false;
+    }
+    return true;
 }
 
 struct PhotoDetail : WorldScenario {
@@ -70,17 +85,24 @@ TEST_F(PhotoDetail, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetail) {
     parkPointer();
     ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsMessageLine(screen, 1, "File: columns.png"); }))
         << "not selected";
-    // Around the page's centre, which scaling leaves where it was, a band as wide as half the screen.
-    const int width = screenWidth() / 2;
-    const Rect band{std::clamp(at.x - width / 2, 0, screenWidth() - width), std::clamp(at.y - 20, 0, screenHeight() - 40),
-                    width, 40};
-    // Held until the columns show, however slowly the ticks come: the page keeps growing past the
-    // screen, and its full texture arrives once it stands large.
-    input.pressKey(XK_bracketright);
-    const bool sharp = waitUntilShown([&](const Image& screen) { return sharpSteps(screen, band) > width / 8; });
-    input.releaseKey(XK_bracketright);
-    EXPECT_TRUE(sharp) << "the columns never showed: " << sharpSteps(shown, band) << " sharp steps of " << width
-                       << " pixels; " << seen();
+    // Through the page's centre, which scaling leaves where it was, a band across the screen. A
+    // page wider than the screen draws its full texture's first or second level, whose columns
+    // show; smaller, it would draw from a level no finer than the overview.
+    const int width = screenWidth();
+    const Rect band{0, std::clamp(at.y - 20, 0, screenHeight() - 40), width, 40};
+    // Grown in short presses until the page covers the band, however slowly the ticks come (grown
+    // much further, the columns would be wider than the band can count); then its full texture
+    // must arrive by itself.
+    auto sharp = [&](const Image& screen) { return sharpSteps(screen, band) > width / 8; };
+    for (int press = 0; press < 200 && !pageCovers(shown = capture(), band) && !sharp(shown); ++press) {
+        input.pressKey(XK_bracketright);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        input.releaseKey(XK_bracketright);
+    }
+    ASSERT_TRUE(pageCovers(shown, band) || sharp(shown)) << "the page never grew over the band; " << seen();
+    EXPECT_TRUE(waitUntilShown(sharp))
+        << "the columns never showed: " << sharpSteps(shown, band) << " sharp steps of " << width
+        << " pixels; " << seen();
 
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));

@@ -166,13 +166,18 @@ TextureImage fitBoundImage(int sideLimit) {
     image.width = ilGetInteger(IL_IMAGE_WIDTH);
     image.height = ilGetInteger(IL_IMAGE_HEIGHT);
     image.devilPixels = ilGetData();
-    const TextureSides fitted = fittedSides(image.width, image.height, sideLimit);
-    const int width = gluPowerOfTwo(fitted.width), height = gluPowerOfTwo(fitted.height);
+    const TextureSides sides = textureSides(image.width, image.height, sideLimit);
+    const int width = sides.width, height = sides.height;
     if (width == image.width && height == image.height) return image;
     image.scaled = boxScaleRgb(image.devilPixels, image.width, image.height, width, height);
     image.width = width;
     image.height = height;
     return image;
+}
+
+TextureSides textureSides(int width, int height, int sideLimit) {
+    const TextureSides fitted = fittedSides(width, height, sideLimit);
+    return {gluPowerOfTwo(fitted.width), gluPowerOfTwo(fitted.height)};
 }
 
 TextureSides fittedSides(int width, int height, int sideLimit) {

@@ -58,9 +58,12 @@ TextureImage fitBoundImage(int sideLimit);
 struct TextureSides {
     int width = 0, height = 0;
 };
-// The sides fitBoundImage gives an image of these sides: itself when it fits
-// sideLimit, else to its proportions and then GLU's powers of two.
+// An image of these sides fitted to sideLimit: itself when it fits, else to
+// its proportions and then GLU's powers of two.
 TextureSides fittedSides(int width, int height, int sideLimit);
+// The level 0 a texture of such an image gets (what fitBoundImage gives):
+// fitted, then each side rounded to GLU's power of two.
+TextureSides textureSides(int width, int height, int sideLimit);
 
 // The power of two gluBuild2DMipmaps rescales a side to (before its own size
 // checks): the nearest, halves rounding up.

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The sides the loader gives a texture of an image of that size within
-// sideLimit, after the rounding to powers of two.
-TextureSides textureSidesWithin(int imageWidth, int imageHeight, int sideLimit) {
-    const TextureSides fitted = fittedSides(imageWidth, imageHeight, sideLimit);
-    return {std::min(gluPowerOfTwo(fitted.width), sideLimit), std::min(gluPowerOfTwo(fitted.height), sideLimit)};
-}
-
 int detailSideLimit() { return std::min(kDocumentTextureSideLimit, textureSideLimit()); }
 
 // A full-size level only where it holds more than the overview.
@@ -24,8 +17,8 @@ void setDetailSides(SharedTexture& shared) {
     if (shared.imageWidth <= 0 || shared.imageHeight <= 0) return;
     const int limit = detailSideLimit();
     const TextureSides overview =
-        textureSidesWithin(shared.imageWidth, shared.imageHeight, std::min(kOverviewSideLimit, limit));
-    const TextureSides full = textureSidesWithin(shared.imageWidth, shared.imageHeight, limit);
+        textureSides(shared.imageWidth, shared.imageHeight, std::min(kOverviewSideLimit, limit));
+    const TextureSides full = textureSides(shared.imageWidth, shared.imageHeight, limit);
     if (std::max(full.width, full.height) <= std::max(overview.width, overview.height)) return;
     shared.detailWidth = full.width;
     shared.detailHeight = full.height;

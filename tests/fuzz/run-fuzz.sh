@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds one of the fuzz targets with clang into the given folder, runs its
 # kept regression inputs once each, then fuzzes for a bounded time.
-#   run-fuzz.sh <build folder> [obj|state]    ORRELAN_FUZZ_SECONDS overrides the 30 s
+#   run-fuzz.sh <build folder> [obj|state|build]    ORRELAN_FUZZ_SECONDS overrides the 30 s
 #   obj:   the OBJ reader and its tokenizer (the default)
 #   state: the reader of the kept arrangement's state file
+#   build: only build both targets
+# The targets link the whole library (tests/fuzz/targets.cmake), built with clang
+# in <build folder>/build, or in ORRELAN_FUZZ_BUILD when that names a folder
+# that several runs share.
 set -euo pipefail
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 <build folder> [obj|state]" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 <build folder> [obj|state|build]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=$1
@@ -16,22 +20,19 @@ seconds=${ORRELAN_FUZZ_SECONDS:-30}
 case "$target" in
   obj)
     name=obj_reader_fuzz
-    sources=("$here/obj_reader_fuzz.cpp" "$root/src/assets/obj_reader.cpp" "$root/src/scene/world_object.cpp"
-             "$root/src/window/window_size.cpp" "$root/src/scene/view_volume.cpp" "$root/src/scene/draw_pass.cpp"
-             "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp" "$root/src/assets/detail_loader.cpp"
-             "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
-             "$root/src/assets/regular_file.cpp" "$root/src/assets/reduced_jpeg.cpp" "$root/src/assets/jpeg_errors.cpp"
-             "$root/src/assets/mipmap_build.cpp")
-    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff -pthread)
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
   state)
     name=state_reader_fuzz
-    sources=("$here/state_reader_fuzz.cpp" "$root/src/state/arrangement.cpp" "$root/src/state/arrangement_json.cpp")
-    libraries=()
     seeds=$here/state-corpus; regressions_dir=$here/state-regressions; dict=$here/state.dict; max_len=16384 ;;
-  *) echo "run-fuzz: unknown target $target (obj or state)" >&2; exit 2 ;;
+  build) name="" ;;
+  *) echo "run-fuzz: unknown target $target (obj, state or build)" >&2; exit 2 ;;
 esac
 mkdir -p "$out/corpus" "$out/artifacts"
+# Nothing of the sanitized test run's set-up belongs in the compilers or the targets.
+unset LD_PRELOAD LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS
+# Runs sharing one build folder take turns building it.
+build_lock=()
+[ -n "${ORRELAN_FUZZ_BUILD:-}" ] && build_lock=(flock "${ORRELAN_FUZZ_BUILD}.lock")
 
 clang=""
 for candidate in clang++-14 clang++; do
@@ -39,15 +40,23 @@ for candidate in clang++-14 clang++; do
 done
 [ -n "$clang" ] || { echo "run-fuzz: clang++ not found (scripts/setup.sh test installs it)" >&2; exit 1; }
 
-# The main build uses g++; libFuzzer needs clang, so the target is built here.
-"$clang" -std=c++17 -g -O1 -Wall -Wextra \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I "$root/src" "${sources[@]}" "${libraries[@]}" -o "$out/$name"
+# The main build uses g++; libFuzzer needs clang, so the library and the
+# targets are configured here with clang, in a build folder of their own that
+# later runs only bring up to date.
+build=${ORRELAN_FUZZ_BUILD:-$out/build}
+if ! "${build_lock[@]}" cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_C_COMPILER="${clang/++/}" \
+     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+     -DORRELAN_FUZZ=ON -DORRELAN_TESTS=OFF >"$out/configure.log" 2>&1; then
+  cat "$out/configure.log" >&2
+  exit 1
+fi
+"${build_lock[@]}" cmake --build "$build" -j "$(nproc)" --target obj_reader_fuzz state_reader_fuzz
+[ -n "$name" ] || exit 0
+cp "$build/$name" "$out/$name"
 
 # The GL driver is never loaded here, so the leak check sees only our code.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-unset LD_PRELOAD LSAN_OPTIONS
 
 regressions=("$regressions_dir"/*)
 if [ -e "${regressions[0]}" ]; then

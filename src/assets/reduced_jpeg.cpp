@@ -67,6 +67,8 @@ bool readReduced(JpegRead& read, std::FILE* file, int sideLimit, ReducedJpeg& re
     result.imageWidth = width;
     result.imageHeight = height;
     const int reducedWidth = int(info.output_width), reducedHeight = int(info.output_height);
+    result.decodedWidth = reducedWidth;
+    result.decodedHeight = reducedHeight;
     result.texture.width = texture.width;
     result.texture.height = texture.height;
     if (reducedWidth == texture.width && reducedHeight == texture.height)

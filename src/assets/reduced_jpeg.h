@@ -10,6 +10,7 @@
 struct ReducedJpeg {
     bool decoded = false;
     int imageWidth = 0, imageHeight = 0;  // the photo's own size
+    int decodedWidth = 0, decodedHeight = 0;  // the sides libjpeg decoded it at
     TextureImage texture;                 // at the sides fitBoundImage would give
 };
 

@@ -622,6 +622,18 @@ TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWhole
     glDeleteTextures(1, &sky);
 }
 
+// libjpeg rounds a reduced side up, and so must the choice of scale: a photo 4089 wide at an
+// eighth is 512 wide, which still covers the overview's 512 texels.
+TEST_F(TextureRegistryTest, AReducedDecodeTakesTheSmallestScaleWhoseRoundedUpSidesCoverTheTexture) {
+    writeWavyJpeg("photo.jpg", 4089, 2100, JCS_RGB);
+    ReducedJpeg overview = decodeReducedJpeg("photo.jpg", kOverviewSideLimit);
+    ASSERT_TRUE(overview.decoded);
+    EXPECT_EQ(overview.decodedWidth, 512) << "at an eighth";
+    EXPECT_EQ(overview.decodedHeight, 263);
+    EXPECT_EQ(overview.texture.width, 512);
+    EXPECT_EQ(overview.texture.height, 256);
+}
+
 // A broken large photo fails as the whole decode fails, with the same report, every time.
 TEST_F(TextureRegistryTest, ABrokenLargeJpegPhotoIsReportedAsTheWholeDecodeReportsIt) {
     writeWavyJpeg("good.jpg", 3840, 2400, JCS_RGB);

@@ -123,6 +123,19 @@ TEST_F(TextureDetailTest, ADocumentShownLargeGetsItsFullTextureAndShowsWhatTheOv
     EXPECT_EQ(registry.detailBytesHeld, held - 2048 * 1024 * 4 * 4 / 3);
 }
 
+// A file's need is its largest document's, wherever that stands among the file's others; and
+// between the two thresholds a document keeps what it has but gets nothing new.
+TEST_F(TextureDetailTest, AFileNeedsWhatItsLargestDocumentNeedsAndBetweenTheThresholdsNothingStarts) {
+    placeCamera(camera, 0, 10, 0, 90, 0);
+    WorldObject* between = documentOf(writeColumns(fs::path(folder.path) / "between.jpg"), 10);
+    const std::string shared2 = writeColumns(fs::path(folder.path) / "shared.jpg");
+    documentOf(shared2, 40, 3);  // the small one first in the world's order
+    WorldObject* large = documentOf(shared2, 1.5f);
+    settle();
+    EXPECT_EQ(shared(between).detail, 0u) << "between the thresholds without a full texture: none starts";
+    EXPECT_NE(shared(large).detail, 0u) << "the larger of the file's two documents needs the full texture";
+}
+
 // Room for two: the two largest on screen load; once the nearest stands far
 // off, the third takes its place and the budget is never exceeded.
 TEST_F(TextureDetailTest, FullTexturesStayWithinTheirBudgetTheLeastRecentlyNeededGivingWay) {

@@ -152,7 +152,7 @@ void benchScale(const Options& options) {
             char figure[120];
             const char* where = behindEvery ? ", 9 in 10 behind" : " in view";
             std::snprintf(figure, sizeof figure, "%d documents%s, now", size, behindEvery ? ", 9 in 10 behind" : " in view");
-            double target = behindEvery ? 0 : size == 3000 ? 0.45 : size == 10000 ? 0.4 : 0;
+            double target = behindEvery ? 0 : size == 3000 ? 0.47 : size == 10000 ? 0.45 : 0;
             Paired againstBefore = pairOf(figure, "the drawing before (own lists and textures)", s[0], s[1]);
             printPaired(againstBefore, kMilliseconds, target);
             printPaired(pairOf(figure, "landed drawing", s[0], s[2]), kMilliseconds);

@@ -1,6 +1,8 @@
 #include "scene/draw_pass.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "assets/texture_registry.h"
 #include "camera/angles.h"
@@ -43,6 +45,40 @@ struct ShadowQuarter {
 const ShadowQuarter& shadowQuarter() {
     static const ShadowQuarter quarter;
     return quarter;
+}
+
+// GL's matrix operations as the driver carries them out, column-major
+// (m[column * 4 + row]), each sum taken left to right.
+void translateMatrix(GLfloat* m, float x, float y, float z) {
+    for (int row = 0; row < 4; ++row) m[12 + row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+}
+
+void scaleMatrix(GLfloat* m, float x, float y, float z) {
+    for (int row = 0; row < 4; ++row) {
+        m[row] *= x;
+        m[4 + row] *= y;
+        m[8 + row] *= z;
+    }
+}
+
+// product = a b
+void multiplyMatrices(GLfloat* product, const GLfloat* a, const GLfloat* b) {
+    GLfloat result[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            result[4 * column + row] = a[row] * b[4 * column] + a[4 + row] * b[4 * column + 1] +
+                                       a[8 + row] * b[4 * column + 2] + a[12 + row] * b[4 * column + 3];
+    std::copy(result, result + 16, product);
+}
+
+// glRotatef(degrees, 0, 1, 0): the angle taken to radians in double, its sine
+// and cosine in float; a turn of 0 leaves the matrix as it is.
+void turnMatrixAboutY(GLfloat* m, float degrees) {
+    if (degrees == 0) return;
+    const float s = std::sin(static_cast<float>(degrees * M_PI / 180.0));
+    const float c = std::cos(static_cast<float>(degrees * M_PI / 180.0));
+    const GLfloat turn[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    multiplyMatrices(m, m, turn);
 }
 
 }  // namespace
@@ -172,21 +208,11 @@ GLuint compileDocumentQuadList() {
     return list;
 }
 
-void ShadowPass::begin() {
-    const ShadowQuarter& quarter = shadowQuarter();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, quarter.corners);
-    glColorPointer(4, GL_FLOAT, 0, quarter.colours);
-}
-
-// Each quarter turned in its own matrix: quarters turned on the processor
-// instead round a few corner pixels differently.
-void ShadowPass::draw(const WorldObject& object) {
+// The quarter's corners as set by begin(), drawn four times turned.
+void ShadowPass::drawInTurnedMatrices(const WorldObject& object) {
     glPushMatrix();
     glTranslatef(object.x, 0.1f, object.z);
     glScalef(object.scale, object.scale, object.scale);
-    // The shadow's round patch is as wide as what stands over it.
     if (object.shapeWidth != 1.0f) glScalef(object.shapeWidth, 1, object.shapeWidth);
     for (float angle = 0; angle < 360; angle += 90) {
         glPushMatrix();
@@ -197,10 +223,77 @@ void ShadowPass::draw(const WorldObject& object) {
     glPopMatrix();
 }
 
-// The colour array leaves the current colour undefined: set it to what the
-// last shadow's last corner gave.
+void ShadowPass::begin() {
+    if (turnedOnProcessor < 0) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        turnedOnProcessor = renderer && std::strstr(renderer, "llvmpipe") ? 1 : 0;
+    }
+    if (!turnedOnProcessor) {
+        const ShadowQuarter& quarter = shadowQuarter();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, quarter.corners);
+        glColorPointer(4, GL_FLOAT, 0, quarter.colours);
+        return;
+    }
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    clipCorners.clear();
+    cornerColours.clear();
+}
+
+void ShadowPass::draw(const WorldObject& object) {
+    if (!turnedOnProcessor) {
+        drawInTurnedMatrices(object);
+        return;
+    }
+    const ShadowQuarter& quarter = shadowQuarter();
+    GLfloat model[16];
+    std::copy(view, view + 16, model);
+    translateMatrix(model, object.x, 0.1f, object.z);
+    scaleMatrix(model, object.scale, object.scale, object.scale);
+    // The shadow's round patch is as wide as what stands over it.
+    if (object.shapeWidth != 1.0f) scaleMatrix(model, object.shapeWidth, 1, object.shapeWidth);
+    for (float angle = 0; angle < 360; angle += 90) {
+        GLfloat turned[16];
+        std::copy(model, model + 16, turned);
+        turnMatrixAboutY(turned, -angle);
+        GLfloat toClip[16];
+        multiplyMatrices(toClip, projection, turned);
+        for (int corner = 0; corner < 3; ++corner) {
+            const GLfloat* at = quarter.corners + 3 * corner;
+            for (int row = 0; row < 4; ++row)
+                clipCorners.push_back(((at[0] * toClip[row] + at[1] * toClip[4 + row]) + at[2] * toClip[8 + row]) +
+                                      1.0f * toClip[12 + row]);
+            cornerColours.insert(cornerColours.end(), quarter.colours + 4 * corner, quarter.colours + 4 * corner + 4);
+        }
+    }
+}
+
 void ShadowPass::end() {
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    if (!turnedOnProcessor) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    } else if (!clipCorners.empty()) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(4, GL_FLOAT, 0, clipCorners.data());
+        glColorPointer(4, GL_FLOAT, 0, cornerColours.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(clipCorners.size() / 4));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    // The colour array leaves the current colour undefined: set it to what
+    // the last shadow's last corner gave.
     glColor4f(0, 0, 0, 0);
 }

@@ -62,10 +62,23 @@ struct DrawPass {
 // A new display list of a document's square, its vertices sent one by one.
 GLuint compileDocumentQuadList();
 
-// Every shadow from one vertex array of a quarter, drawn four times turned
-// in the object's own matrix.
+// Every shadow of a frame in one draw. Each object's four quarters are taken
+// to clip space on the processor in exactly the order of operations GL's own
+// matrices use (translate, scale, turn; projection times model-view; each
+// corner summed x, y, z, w in turn), so the pixels are those of a quarter
+// drawn in a matrix of its own: any other order rounds a few corner pixels
+// differently. Drawn with identity matrices, which change no coordinate.
+// Only where the driver is known to transform in that order (llvmpipe);
+// elsewhere each quarter is still drawn in its own turned matrix.
 struct ShadowPass {
-    static void begin();
-    static void draw(const WorldObject& object);
-    static void end();
+    int turnedOnProcessor = -1;         // 1 or 0 once the driver is known
+    GLfloat projection[16];             // as GL holds them when the pass begins
+    GLfloat view[16];
+    std::vector<GLfloat> clipCorners;   // four numbers a corner, three corners a quarter
+    std::vector<GLfloat> cornerColours; // four numbers a corner
+
+    void begin();
+    void draw(const WorldObject& object);
+    void end();  // the one draw; leaves the current colour as the last corner gave it
+    void drawInTurnedMatrices(const WorldObject& object);
 };

@@ -13,6 +13,7 @@
 
 #include "camera/bookmark.h"
 #include "overlay/overlay_shapes.h"
+#include "scene/draw_pass.h"
 
 struct Camera;
 struct Collection;
@@ -55,6 +56,7 @@ struct Scene {
     // The document's square for the pick, compiled once and shared: selection
     // mode keeps memory in the driver for anything not drawn from a list.
     GLuint pickQuadList = 0;
+    ShadowPass shadows;  // the frame's shadow corners; kept for the room they took
     GLuint skyPosX = 0;
     GLuint skyNegX = 0;
     GLuint skyPosY = 0;

@@ -70,10 +70,10 @@ void Scene::drawShadows() {
     ViewVolume volume = ViewVolume::current();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    ShadowPass::begin();
+    shadows.begin();
     for (const WorldObject* object : objects)
-        if (object->shadowMayShow(volume)) ShadowPass::draw(*object);
-    ShadowPass::end();
+        if (object->shadowMayShow(volume)) shadows.draw(*object);
+    shadows.end();
     // Each shadow leaves the line width at 1 for everything after it.
     if (!objects.empty()) glLineWidth(1);
     glEnable(GL_LIGHTING);

@@ -143,8 +143,7 @@ TEST_F(Documents, AFolderOpensAsItsImagesInNaturalOrderTheBrokenOneBlankReported
     // Each file's name, by its place: the natural order, img2 before img10.
     for (int i : {2, 3, 0}) {
         ASSERT_TRUE(select(i)) << kShownOrder[i] << " was not selected";
-        std::string name = i == 0 ? "-it's \"$HOME\" \xfc.png" : kShownOrder[i];  // the screen font's Latin-1
-        EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsMessageLine(screen, 1, "File: " + name); }))
+        EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsNameLine(screen, 1, "File: " + kShownOrder[i]); }))
             << "no name line for " << kShownOrder[i];
     }
     input.click(700, 20);  // the sky: nothing selected, no name
@@ -164,7 +163,7 @@ TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplicat
     ASSERT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(waitUntilShown([](const Image& screen) {
-        return showsMessageLine(screen, 1, "File: -it's \"$HOME\" \xfc.png");
+        return showsNameLine(screen, 1, "File: " + kTrickyName);
     })) << "no name line";
     input.tapKey(XK_Return);
     ASSERT_TRUE(waitFor([&] { return fs::exists(files.record); }))

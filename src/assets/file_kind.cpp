@@ -1,0 +1,58 @@
+#include "assets/file_kind.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "assets/regular_file.h"
+
+namespace {
+
+// Enough for the database's magic rules and for telling text from binary.
+constexpr std::size_t kSniffBytes = 4096;
+
+std::string ownedString(gchar* text) {
+    std::string copy = text ? text : "";
+    g_free(text);
+    return copy;
+}
+
+bool isTextType(const std::string& type) {
+    return g_content_type_is_a(type.c_str(), "text/plain") && !g_content_type_is_a(type.c_str(), "image/*") &&
+           type.rfind("image/", 0) != 0;
+}
+
+}  // namespace
+
+FileKind fileKindOf(const char* path) {
+    FileKind kind;
+    struct stat status;
+    if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+        kind.folder = true;
+        kind.mimeType = "inode/directory";
+        kind.description = "Folder";
+        return kind;
+    }
+    std::vector<unsigned char> head(kSniffBytes);
+    std::size_t read = 0;
+    if (std::FILE* file = openRegularFile(path)) {
+        read = std::fread(head.data(), 1, head.size(), file);
+        std::fclose(file);
+    }
+    const guchar* data = read > 0 ? head.data() : nullptr;
+    kind.mimeType = ownedString(g_content_type_guess(path, data, read, nullptr));
+    kind.description = ownedString(g_content_type_get_description(kind.mimeType.c_str()));
+    kind.picture = kind.mimeType.rfind("image/", 0) == 0 || kind.mimeType == "application/pdf";
+    // A name can claim text that the bytes deny (a program saved as .txt): the
+    // bytes alone must read as text too.
+    const std::string byContents =
+        read > 0 ? ownedString(g_content_type_guess(nullptr, data, read, nullptr)) : kind.mimeType;
+    kind.text = !kind.picture && isTextType(kind.mimeType) && isTextType(byContents);
+    if (!kind.text && read > 0 && isTextType(kind.mimeType) && !isTextType(byContents)) {
+        kind.mimeType = byContents;
+        kind.description = ownedString(g_content_type_get_description(byContents.c_str()));
+    }
+    return kind;
+}

@@ -48,6 +48,8 @@ CardText cardText(const char* path, const FileKind& kind) {
         gchar* size = g_format_size(std::uint64_t(status.st_size));
         text.size = size;
         g_free(size);
+        // "12.3 kB" with a plain space, as every other line writes it.
+        for (std::size_t at; (at = text.size.find("\xc2\xa0")) != std::string::npos;) text.size.replace(at, 2, " ");
     }
     const std::size_t dot = text.name.find_last_of('.');
     if (dot != std::string::npos && dot > 0 && text.name.size() - dot <= 6) {

@@ -11,7 +11,7 @@ struct FileKind {
     std::string description;  // "plain text document", "OpenDocument text", "Folder"
     bool folder = false;
     bool text = false;     // plain text by its name and its contents alike: shown as a printed page
-    bool picture = false;  // a kind the image decoders draw (an image or a PDF)
+    bool picture = false;  // a kind the image decoders draw or report (an image or a PDF)
 };
 
 FileKind fileKindOf(const char* path);

@@ -45,17 +45,13 @@ CardText cardText(const char* path, const FileKind& kind) {
     }
     struct stat status;
     if (stat(path, &status) == 0) {
-        gchar* size = g_format_size(std::uint64_t(status.st_size));
-        text.size = size;
-        g_free(size);
+        text.size = takeGlibString(g_format_size(std::uint64_t(status.st_size)));
         // "12.3 kB" with a plain space, as every other line writes it.
         for (std::size_t at; (at = text.size.find("\xc2\xa0")) != std::string::npos;) text.size.replace(at, 2, " ");
     }
     const std::size_t dot = text.name.find_last_of('.');
     if (dot != std::string::npos && dot > 0 && text.name.size() - dot <= 6) {
-        gchar* upper = g_utf8_strup(text.name.c_str() + dot + 1, -1);
-        text.badge = upper;
-        g_free(upper);
+        text.badge = takeGlibString(g_utf8_strup(text.name.c_str() + dot + 1, -1));
     }
     return text;
 }

@@ -14,18 +14,12 @@ namespace {
 // Enough for the database's magic rules and for telling text from binary.
 constexpr std::size_t kSniffBytes = 4096;
 
-std::string ownedString(gchar* text) {
-    std::string copy = text ? text : "";
-    g_free(text);
-    return copy;
-}
-
 bool isPictureType(const std::string& type) {
     return type.rfind("image/", 0) == 0 || type == "application/pdf";
 }
 
 // By the name alone: what a file, or a folder, claims to be.
-std::string typeByName(const char* path) { return ownedString(g_content_type_guess(path, nullptr, 0, nullptr)); }
+std::string typeByName(const char* path) { return takeGlibString(g_content_type_guess(path, nullptr, 0, nullptr)); }
 
 bool isTextType(const std::string& type) {
     return g_content_type_is_a(type.c_str(), "text/plain") && !g_content_type_is_a(type.c_str(), "image/*") &&
@@ -33,6 +27,12 @@ bool isTextType(const std::string& type) {
 }
 
 }  // namespace
+
+std::string takeGlibString(char* text) {
+    std::string copy = text ? text : "";
+    g_free(text);
+    return copy;
+}
 
 FileKind fileKindOf(const char* path) {
     FileKind kind;
@@ -52,12 +52,12 @@ FileKind fileKindOf(const char* path) {
         std::fclose(file);
     }
     const guchar* data = read > 0 ? head.data() : nullptr;
-    kind.mimeType = ownedString(g_content_type_guess(path, data, read, nullptr));
-    kind.description = ownedString(g_content_type_get_description(kind.mimeType.c_str()));
+    kind.mimeType = takeGlibString(g_content_type_guess(path, data, read, nullptr));
+    kind.description = takeGlibString(g_content_type_get_description(kind.mimeType.c_str()));
     // A name can claim text that the bytes deny (a program saved as .txt): the
     // bytes alone must read as text too.
     const std::string byContents =
-        read > 0 ? ownedString(g_content_type_guess(nullptr, data, read, nullptr)) : kind.mimeType;
+        read > 0 ? takeGlibString(g_content_type_guess(nullptr, data, read, nullptr)) : kind.mimeType;
     // Whatever the name or the bytes call a picture is the image decoders' to draw, or to report.
     // So is a name DevIL knows as an image of its own, which the database may not (.hdr).
     kind.picture = isPictureType(kind.mimeType) || isPictureType(typeByName(path)) || isPictureType(byContents) ||
@@ -65,7 +65,7 @@ FileKind fileKindOf(const char* path) {
     kind.text = !kind.picture && isTextType(kind.mimeType) && isTextType(byContents);
     if (!kind.text && read > 0 && isTextType(kind.mimeType) && !isTextType(byContents)) {
         kind.mimeType = byContents;
-        kind.description = ownedString(g_content_type_get_description(byContents.c_str()));
+        kind.description = takeGlibString(g_content_type_get_description(byContents.c_str()));
     }
     return kind;
 }

@@ -15,3 +15,6 @@ struct FileKind {
 };
 
 FileKind fileKindOf(const char* path);
+
+// A string GLib allocated, copied and freed: every one we are given goes through here.
+std::string takeGlibString(char* text);

@@ -6,7 +6,9 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -174,4 +176,27 @@ TEST(TextLayout, PaintedTextInksTheCanvasBetweenItsLineAndTheBaseline) {
         inkedCells += ink;
     }
     EXPECT_EQ(inkedCells, 4);
+}
+
+// The decoding worker paints pages while the GL thread draws the name line: one font set serves
+// both, and every thread gets the pixels one thread alone gets.
+TEST(TextLayout, ThreadsRenderingAtOnceGetWhatOneThreadGets) {
+    const std::string texts[] = {u8"Ωμέγα Привет", u8"日本の海 2023.png", "plain ASCII, a little longer"};
+    std::vector<std::vector<unsigned char>> alone;
+    for (const std::string& text : texts) alone.push_back(renderTextBitmap(text, TextStyle{FontFamily::Sans, 23}).coverage);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const int i = (t + round) % 3;
+                const int size = 23 + (round % 2) * (t + 1);  // new sizes too, rendered while others read
+                const TextBitmap bitmap = renderTextBitmap(texts[i], TextStyle{FontFamily::Sans, size});
+                if (size == 23 && bitmap.coverage != alone[i]) ++wrong;
+                RgbCanvas canvas(300, 40, 255, 255, 255);
+                paintText(canvas, 0, 30, decodeUtf8(texts[i]), TextStyle{FontFamily::Monospace, size}, TextColour{});
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

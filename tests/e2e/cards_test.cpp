@@ -3,6 +3,7 @@
 // desktop's application for its kind.
 #include "world_scenario.h"
 
+#include "desktop_recorder.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,7 @@ struct Pages : WorldScenario {
         for (int i = 0; i < 59; ++i) text += std::string(80, 'M') + "\n";  // a page dark with ink
         files::writeFile(root + "/notes.txt", text);
         files::writeFile(root + "/report.odt", officeFile());
-        const std::string recorder = root + "/record-arguments";
-        files::writeFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + record + ".part'\nmv '" + record +
-                                       ".part' '" + record + "'\n");
-        fs::permissions(recorder, fs::perms::owner_all);
-        fs::create_directories(root + "/data/applications");
-        files::writeFile(root + "/data/applications/orrelan-test-recorder.desktop",
-                         "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder +
-                             " %f\nMimeType=application/vnd.oasis.opendocument.text;\n");
-        fs::create_directories(root + "/config");
-        files::writeFile(root + "/config/mimeapps.list",
-                         "[Default Applications]\napplication/vnd.oasis.opendocument.text=orrelan-test-recorder.desktop\n");
+        registerRecorder(root, "application/vnd.oasis.opendocument.text", record);
     }
     ~Pages() override {
         std::error_code ignored;
@@ -57,12 +48,7 @@ struct Pages : WorldScenario {
     }
 
     // The desktop set-up is only this one, beside the system's MIME database.
-    std::vector<std::string> environment() const {
-        return {"XDG_DATA_HOME=" + root + "/data", "XDG_DATA_DIRS=" + root + "/data:/usr/share",
-                "XDG_CONFIG_HOME=" + root + "/config", "XDG_CONFIG_DIRS=" + root + "/config",
-                "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=",
-                "BROWSER=", "XDG_UTILS_DEBUG_LEVEL=3"};
-    }
+    std::vector<std::string> environment() const { return privateDesktopEnvironment(root, "/usr/share"); }
 
     // A band of the document's box, by fractions of its height, in the page's middle columns.
     Rect band(int index, double from, double to) const {

@@ -5,6 +5,7 @@
 // the program cannot use end it with status 2 before any window opens.
 #include "world_scenario.h"
 
+#include "desktop_recorder.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -73,28 +74,13 @@ struct UserFiles {
         if (!saveImage(image, docs + "/" + name, ImageFormat::Png, &error)) throw std::runtime_error(error);
     }
 
-    void registerRecorder() const {
-        std::string recorder = root + "/record-arguments";
-        files::writeFile(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                                       ".part'\nmv '" + record + ".part' '" + record + "'\n");
-        fs::permissions(recorder, fs::perms::owner_all);
-        fs::create_directories(root + "/data/applications");
-        files::writeFile(root + "/data/applications/orrelan-test-recorder.desktop",
-                         "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder +
-                             " %f\nMimeType=image/png;\n");
-        fs::create_directories(root + "/config");
-        files::writeFile(root + "/config/mimeapps.list",
-                         "[Default Applications]\nimage/png=orrelan-test-recorder.desktop\n");
-    }
+    void registerRecorder() const { e2e::registerRecorder(root, "image/png", record); }
 
-    // Relative paths are the start folder's; the desktop set-up is only this one, and no desktop
-    // environment is named, so xdg-open goes by the MIME type's default application. It says
-    // what it does on standard error, for the failure log.
+    // Relative paths are the start folder's; the desktop set-up is only this one.
     std::vector<std::string> environment() const {
-        return {"ORRELAN_START_FOLDER=" + root, "XDG_DATA_HOME=" + root + "/data",
-                "XDG_DATA_DIRS=" + root + "/data", "XDG_CONFIG_HOME=" + root + "/config",
-                "XDG_CONFIG_DIRS=" + root + "/config", "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=",
-                "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=", "BROWSER=", "XDG_UTILS_DEBUG_LEVEL=3"};
+        std::vector<std::string> variables = privateDesktopEnvironment(root);
+        variables.push_back("ORRELAN_START_FOLDER=" + root);
+        return variables;
     }
 };
 

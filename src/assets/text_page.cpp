@@ -23,9 +23,8 @@ std::u32string charactersOf(const std::string& bytes) {
         utf8 = g_utf8_get_char_validated(end, bytes.data() + bytes.size() - end) == gunichar(-2);
     std::u32string text;
     if (utf8) {
-        for (const char* at = bytes.data(); at < end || (at < bytes.data() + bytes.size() && end == nullptr);
-             at = g_utf8_next_char(at))
-            text += char32_t(g_utf8_get_char(at));
+        // `end` is where the valid characters stop: the end, or the cut-off sequence.
+        for (const char* at = bytes.data(); at < end; at = g_utf8_next_char(at)) text += char32_t(g_utf8_get_char(at));
         if (!text.empty() && text.front() == 0xFEFF) text.erase(0, 1);  // a byte order mark
     } else {
         for (unsigned char byte : bytes) text += char32_t(byte);

@@ -106,6 +106,12 @@ TEST(TextPage, LinesAreTheFilesCharactersInItsOwnEncodingTabbedAndWrapped) {
     const std::vector<std::u32string> wrapped = pageLines(wide);
     ASSERT_EQ(wrapped.size(), 2u);
     EXPECT_EQ(wrapped[0].size(), 40u);
+    // Only the first 64 KiB are read: a character cut off at their end leaves the file UTF-8.
+    std::string cut;
+    while (cut.size() < 64 * 1024) cut += "\xc3\xa9\n";
+    cut.resize(64 * 1024);
+    ASSERT_EQ(cut.back(), '\xc3');
+    EXPECT_EQ(pageLines(cut).front(), U"é");
     std::string many;
     for (int i = 0; i < 100; ++i) many += "line\n";
     EXPECT_EQ(pageLines(many).size(), std::size_t(kPageLines)) << "only the first lines make the page";

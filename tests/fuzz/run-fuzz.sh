@@ -21,8 +21,11 @@ case "$target" in
              "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp" "$root/src/assets/detail_loader.cpp"
              "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
              "$root/src/assets/regular_file.cpp" "$root/src/assets/reduced_jpeg.cpp" "$root/src/assets/jpeg_errors.cpp"
-             "$root/src/assets/mipmap_build.cpp")
-    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff -pthread)
+             "$root/src/assets/mipmap_build.cpp" "$root/src/assets/document_page.cpp" "$root/src/assets/card.cpp"
+             "$root/src/assets/file_kind.cpp" "$root/src/assets/text_page.cpp" "$root/src/text/text_layout.cpp"
+             "$root/src/text/font_set.cpp")
+    # shellcheck disable=SC2207
+    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff -pthread $(pkg-config --cflags --libs freetype2 fontconfig gio-2.0))
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
   state)
     name=state_reader_fuzz

@@ -1,4 +1,4 @@
-// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image]: a world of COUNT
+// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image | --texts N]: a world of COUNT
 // generated photographs opened as the user's files, in a fresh process so that
 // its resident memory is its own. Prints the time to the first world frame
 // beside DevIL's decoding of the same files alone (measured before and after
@@ -7,7 +7,8 @@
 // Documents far off show overviews; the time until every document standing
 // large has its full texture is printed too, and so is the memory after the
 // camera has stood close before each of the first documents in turn (at most
-// 120), which fills the full textures' budget.
+// 120), which fills the full textures' budget. --texts N: N text files of
+// 200 lines of code beside the photographs, each shown as a printed page.
 // The files are made once and kept under /tmp/orrelan-photos-WIDTHxHEIGHT/:
 // eight landscapes of distinct noise, copied to distinct files.
 #include <IL/il.h>
@@ -54,6 +55,23 @@ std::vector<std::string> photoFiles(int count, int width, int height) {
                 std::exit(1);
             }
             fs::copy_file(original, file);
+        }
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::vector<std::string> textFiles(int count) {
+    const fs::path folder = "/tmp/orrelan-texts";
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        const fs::path file = folder / ("source-" + std::to_string(i) + ".c");
+        if (!fs::exists(file)) {
+            std::ofstream out(file);
+            for (int line = 0; line < 200; ++line)
+                out << "\tint value" << line << " = compute(" << i << ", " << line
+                    << "); /* a line of code as a source file has them */\n";
         }
         files.push_back(file);
     }
@@ -148,7 +166,7 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
@@ -156,6 +174,7 @@ int main(int argc, char** argv) {
     ilInit();
     std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);
+    const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
 
     bench::BenchWorld world;  // before the first decode: its resident memory is the baseline's
     const double before = decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count)));
@@ -163,7 +182,9 @@ int main(int argc, char** argv) {
     bench::InFolder inWorld(ORRELAN_WORLD_DATA);
     Clock::time_point start = Clock::now();
     loadSkyTextures(*world.scene);
-    runLoadingPass(*world.scene, files);
+    std::vector<std::string> documents = files;
+    for (const std::string& text : textFiles(texts)) documents.push_back(text);
+    runLoadingPass(*world.scene, documents);
     world.frame();
     const double toFirstFrame = secondsSince(start);
     const double resident = bench::residentBytes();
@@ -194,6 +215,7 @@ int main(int argc, char** argv) {
     const double residentAfterWalk = bench::residentBytes();
 
     const double decode = (before + after) / 2;
+    if (texts > 0) std::printf("with %d text files as pages: ", texts);
     std::printf("%d x %dx%d%s: first world frame %.2f s, DevIL alone %.2f s (before %.2f, after %.2f): ratio %.2f\n",
                 count, width, height, oneImage ? " (one image)" : "", toFirstFrame, decode, before, after,
                 toFirstFrame / decode);

@@ -55,7 +55,8 @@ for group in "${groups[@]}"; do
     # Worlds of generated photographs, each run in a process of its own so that its memory is its own;
     # the files stay under /tmp/orrelan-photos-*. Far-off documents hold overviews, so 1,000 distinct
     # 1920x1080 ones fit; the same count of one image is what their frame is compared with.
-    for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080" "1000 1920x1080 --one-image"; do
+    for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080" "1000 1920x1080 --one-image" "100 1920x1080" \
+      "100 1920x1080 --texts 100"; do
       # shellcheck disable=SC2086
       prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
     done

@@ -11,6 +11,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libpng-dev libtiff-dev libx11-dev nlohmann-json3-dev
+  libfreetype-dev libfontconfig-dev libglib2.0-dev shared-mime-info fonts-dejavu-core fonts-noto-cjk
 )
 package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(

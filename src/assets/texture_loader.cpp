@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/document_page.h"
 #include "assets/image_decode.h"
 #include "assets/mipmap_build.h"
 #include "assets/reduced_jpeg.h"
@@ -100,6 +101,9 @@ DecodedTexture finished(ImageSize image, TextureImage texture) {
 }  // namespace
 
 DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding) {
+    // Text files and files no decoder draws get pages of their own.
+    DocumentPage page = renderDocumentPage(path, sideLimit);
+    if (page.drawn) return finished(page.image, std::move(page.texture));
     if (jpegDecoding == JpegDecoding::Reduced) {
         ReducedJpeg reduced = decodeReducedJpeg(path, sideLimit);
         if (reduced.decoded)

@@ -16,38 +16,20 @@ std::string fileNameOf(const std::string& path) { return path.substr(path.find_l
 
 }  // namespace
 
-// The screen's font has the Latin-1 letters: UTF-8 names are shown in them,
-// and a character beyond them, or a broken sequence, as '?'.
-std::string latin1ForScreen(const std::string& utf8) {
-    std::string shown;
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            shown += static_cast<char>(lead);
-            i += 1;
-            continue;
-        }
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        bool whole = i + length <= utf8.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-        unsigned code = length == 2 && whole ? ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : 0;
-        shown += code >= 0xA0 && code <= 0xFF ? static_cast<char>(code) : '?';
-        i += whole ? length : 1;
-    }
-    return shown;
-}
-
 const WorldObject* InteractionController::selectedFileDocument() const {
     if (selected.size() != 1 || selected.front()->sourcePath.empty()) return nullptr;
     return selected.front();
 }
 
-// Written only when it changes, so that a world at rest stays unchanged.
+// The whole name, as its bytes are, in the desktop's fonts: the overlay
+// shortens it to the window and draws any script. Written only when it
+// changes, so that a world at rest stays unchanged.
 void InteractionController::showSelectedFileName() {
     const WorldObject* document = selectedFileDocument();
-    std::string text = document ? "File: " + latin1ForScreen(fileNameOf(document->sourcePath)) : "";
-    if (context->scene->hudLines[kFileNameLine] != text) context->setHudLine(text, kFileNameLine);
+    std::string text = document ? "File: " + fileNameOf(document->sourcePath) : "";
+    const Scene& scene = *context->scene;
+    if (scene.hudLines[kFileNameLine] != text || scene.hudLineFonts[kFileNameLine] != LineFont::Desktop)
+        context->setHudLine(text, kFileNameLine, LineFont::Desktop);
 }
 
 void InteractionController::openSelectedDocument() {

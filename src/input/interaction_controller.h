@@ -14,9 +14,6 @@ struct RadialMenu;
 struct WorldContext;
 struct WorldObject;
 
-// A UTF-8 text in the screen font's Latin-1 letters, '?' for any other.
-std::string latin1ForScreen(const std::string& utf8);
-
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
 enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };

@@ -14,6 +14,7 @@
 #include "camera/bookmark.h"
 #include "overlay/overlay_shapes.h"
 #include "scene/draw_pass.h"
+#include "scene/message_lines.h"
 
 struct Camera;
 struct Collection;
@@ -39,6 +40,7 @@ struct Scene {
     int pickEndX = 0;  // the rectangle's opposite corner
     int pickEndY = 0;
     std::deque<std::string> hudLines;       // always kHudLineCount lines
+    std::array<LineFont, kHudLineCount> hudLineFonts{};  // each line's font, set with its text
     std::deque<OverlayDisc> discs;          // by name; a disc stays once created
     std::deque<OverlayRect> rects;          // by name; removeShape() erases
     std::array<Bookmark, kBookmarkCount> bookmarks;
@@ -110,7 +112,7 @@ struct Scene {
     void setRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha,
                  const std::string& name);
     bool removeShape(const std::string& name);
-    void setHudLine(const std::string& text, int index);
+    void setHudLine(const std::string& text, int index, LineFont font = LineFont::Bitmap);
     void drawOverlay();
 
     // Menus.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "text/screen_text.h"
+#include "text/window_text.h"
 #include "menus/radial_menu.h"
 #include "scene/scene.h"
 #include "window/window_size.h"
@@ -64,10 +65,11 @@ bool Scene::removeShape(const std::string& name) {
     return true;
 }
 
-void Scene::setHudLine(const std::string& text, int index) {
+void Scene::setHudLine(const std::string& text, int index, LineFont font) {
     unsigned line = static_cast<unsigned>(index);
     if (line >= kHudLineCount) return;
     hudLines[line] = text;
+    hudLineFonts[line] = font;
 }
 
 void Scene::openMenu(RadialMenu* menu) {
@@ -95,8 +97,16 @@ void Scene::drawOverlay() {
     glDisable(GL_DEPTH_TEST);
     int height = drawnFrameSize().height;
     glColor3f(0, 0, 0);
-    for (int i = 0; i < kHudLineCount; ++i)
-        drawScreenText(10, static_cast<float>(height - 35 - 20 * i), hudLines[i]);
+    for (int i = 0; i < kHudLineCount; ++i) {
+        const float y = static_cast<float>(height - 35 - 20 * i);
+        if (hudLineFonts[i] == LineFont::Bitmap) {
+            drawScreenText(10, y, hudLines[i]);
+        } else {
+            // As far as the window reaches, keeping 10 pixels clear on the right as on the left.
+            const int width = drawnFrameSize().width - 2 * kMessageLineLeft;
+            drawWindowText(kMessageLineLeft, y, shortenMiddle(hudLines[i], kMessageLineStyle, width), kMessageLineStyle);
+        }
+    }
 
     for (RadialMenu* menu : openMenus) menu->draw();
 

@@ -30,7 +30,9 @@ void WorldContext::moveCamera(int code, float distance) {
     }
 }
 
-void WorldContext::setHudLine(const std::string& text, int index) { scene->setHudLine(text, index); }
+void WorldContext::setHudLine(const std::string& text, int index, LineFont font) {
+    scene->setHudLine(text, index, font);
+}
 
 void WorldContext::setDisc(int x, int y, float radius, float red, float green, float blue, float alpha,
                            const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "scene/message_lines.h"
 
 struct RadialMenu;
 struct Scene;
@@ -16,7 +17,7 @@ struct WorldContext {
     Camera* camera;
 
     void moveCamera(int code, float distance);
-    void setHudLine(const std::string& text, int index);
+    void setHudLine(const std::string& text, int index, LineFont font = LineFont::Bitmap);
     void setDisc(int x, int y, float radius, float red, float green, float blue, float alpha, const std::string& name);
     void setRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha,
                  const std::string& name);

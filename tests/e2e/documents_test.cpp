@@ -5,6 +5,7 @@
 // the program cannot use end it with status 2 before any window opens.
 #include "world_scenario.h"
 
+#include "desktop_recorder.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -73,28 +74,13 @@ struct UserFiles {
         if (!saveImage(image, docs + "/" + name, ImageFormat::Png, &error)) throw std::runtime_error(error);
     }
 
-    void registerRecorder() const {
-        std::string recorder = root + "/record-arguments";
-        files::writeFile(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                                       ".part'\nmv '" + record + ".part' '" + record + "'\n");
-        fs::permissions(recorder, fs::perms::owner_all);
-        fs::create_directories(root + "/data/applications");
-        files::writeFile(root + "/data/applications/orrelan-test-recorder.desktop",
-                         "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder +
-                             " %f\nMimeType=image/png;\n");
-        fs::create_directories(root + "/config");
-        files::writeFile(root + "/config/mimeapps.list",
-                         "[Default Applications]\nimage/png=orrelan-test-recorder.desktop\n");
-    }
+    void registerRecorder() const { e2e::registerRecorder(root, "image/png", record); }
 
-    // Relative paths are the start folder's; the desktop set-up is only this one, and no desktop
-    // environment is named, so xdg-open goes by the MIME type's default application. It says
-    // what it does on standard error, for the failure log.
+    // Relative paths are the start folder's; the desktop set-up is only this one.
     std::vector<std::string> environment() const {
-        return {"ORRELAN_START_FOLDER=" + root, "XDG_DATA_HOME=" + root + "/data",
-                "XDG_DATA_DIRS=" + root + "/data", "XDG_CONFIG_HOME=" + root + "/config",
-                "XDG_CONFIG_DIRS=" + root + "/config", "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=",
-                "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=", "BROWSER=", "XDG_UTILS_DEBUG_LEVEL=3"};
+        std::vector<std::string> variables = privateDesktopEnvironment(root);
+        variables.push_back("ORRELAN_START_FOLDER=" + root);
+        return variables;
     }
 };
 
@@ -143,8 +129,7 @@ TEST_F(Documents, AFolderOpensAsItsImagesInNaturalOrderTheBrokenOneBlankReported
     // Each file's name, by its place: the natural order, img2 before img10.
     for (int i : {2, 3, 0}) {
         ASSERT_TRUE(select(i)) << kShownOrder[i] << " was not selected";
-        std::string name = i == 0 ? "-it's \"$HOME\" \xfc.png" : kShownOrder[i];  // the screen font's Latin-1
-        EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsMessageLine(screen, 1, "File: " + name); }))
+        EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsNameLine(screen, 1, "File: " + kShownOrder[i]); }))
             << "no name line for " << kShownOrder[i];
     }
     input.click(700, 20);  // the sky: nothing selected, no name
@@ -164,7 +149,7 @@ TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplicat
     ASSERT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(waitUntilShown([](const Image& screen) {
-        return showsMessageLine(screen, 1, "File: -it's \"$HOME\" \xfc.png");
+        return showsNameLine(screen, 1, "File: " + kTrickyName);
     })) << "no name line";
     input.tapKey(XK_Return);
     ASSERT_TRUE(waitFor([&] { return fs::exists(files.record); }))

@@ -83,7 +83,7 @@ TEST_F(PhotoDetail, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetail) {
 
     input.click(at.x, at.y);
     parkPointer();
-    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsMessageLine(screen, 1, "File: columns.png"); }))
+    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsNameLine(screen, 1, "File: columns.png"); }))
         << "not selected";
     // Through the page's centre, which scaling leaves where it was, a band across the screen. A
     // page wider than the screen draws its full texture's first or second level, whose columns

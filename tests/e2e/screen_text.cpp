@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include "scene/message_lines.h"
+#include "text/text_layout.h"
+
 namespace e2e {
 
 namespace {
@@ -68,6 +71,32 @@ int readObjectCount(const Image& screen) {
     if (digits.empty() || !showsText(screen, BitmapFont::Helvetica18, kCountX, kCountY, kCountPrefix + digits))
         return -1;
     return std::stoi(digits);
+}
+
+int desktopLineMismatches(const Image& screen, int index, const std::string& text, std::string* drawn) {
+    const std::string shown = shortenMiddle(text, kMessageLineStyle, screen.width - 2 * kMessageLineLeft);
+    if (drawn) *drawn = shown;
+    const TextBitmap bitmap = renderTextBitmap(shown, kMessageLineStyle);
+    // Screen rows from the top: the baseline of line i is 35 + 20 i pixels below the top edge,
+    // less one, as GL's row y is the screen's row height - 1 - y.
+    const int baselineRow = 35 + 20 * index - 1;
+    const int left = kMessageLineLeft - bitmap.penX, top = baselineRow - bitmap.baseline + 1;
+    constexpr int kMargin = 3;
+    int mismatches = 0;
+    for (int row = top - kMargin; row < top + bitmap.height + kMargin; ++row)
+        for (int column = left - kMargin; column < left + bitmap.width + kMargin; ++column) {
+            if (row < 0 || column < 0 || row >= screen.height || column >= screen.width) continue;
+            const int y = row - top, x = column - left;
+            const bool inside = y >= 0 && x >= 0 && y < bitmap.height && x < bitmap.width;
+            const int coverage = inside ? bitmap.coverage[std::size_t(y) * bitmap.width + x] : 0;
+            const bool black = isTextPixel(screen.at(column, row));
+            if ((coverage >= 250 && !black) || (coverage <= 60 && black)) ++mismatches;
+        }
+    return mismatches;
+}
+
+bool showsNameLine(const Image& screen, int index, const std::string& text) {
+    return desktopLineMismatches(screen, index, text) == 0;
 }
 
 bool showsMessageLine(const Image& screen, int index, const std::string& text) {

@@ -30,4 +30,11 @@ int readObjectCount(const Image& screen);
 // Message line `index` of the ten in the upper left, as the overlay pass places them.
 bool showsMessageLine(const Image& screen, int index, const std::string& text);
 
+// A line in the desktop's fonts (a file's name), as the program's text module renders it alone,
+// shortened to the screen's width as the overlay does: wherever a glyph covers a pixel fully it
+// is black, and no pixel around the glyphs that they leave clear is. `drawn` gets the text as
+// shortened, when asked for.
+int desktopLineMismatches(const Image& screen, int index, const std::string& text, std::string* drawn = nullptr);
+bool showsNameLine(const Image& screen, int index, const std::string& text);
+
 }  // namespace e2e

@@ -161,6 +161,17 @@ TEST(Package, DependsOnThePackagesOfEveryLibraryTheProgramLoads) {
     EXPECT_TRUE(std::regex_search(depends, std::regex(R"(libc6 \(>= [0-9.]+\))"))) << depends;
 }
 
+// What the program finds at run time rather than links: the fonts for names and text pages, the
+// MIME database for file kinds; a CJK font and xdg-open are recommended.
+TEST(Package, NamesTheFontsAndTheMimeDatabaseItNeeds) {
+    ExtractedPackage extracted;
+    ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
+    const std::set<std::string> depends = packageNames(controlField("Depends"));
+    const std::set<std::string> recommends = packageNames(controlField("Recommends"));
+    for (const char* needed : {"fonts-dejavu-core", "shared-mime-info"}) EXPECT_EQ(depends.count(needed), 1u) << needed;
+    for (const char* wanted : {"fonts-noto-cjk", "xdg-utils"}) EXPECT_EQ(recommends.count(wanted), 1u) << wanted;
+}
+
 TEST(Package, IconsAreImagesOfTheirFolderSizeAndShowTheWorldAtSixteenPixels) {
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;

@@ -38,6 +38,8 @@ bool InteractionController::tick() {
     windowHeight = window.height;
     const Camera& camera = *context->camera;
     const float poseBefore[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    // A drag is one step once its last move has been drawn.
+    if (!dragActive && history.openFor(dragStep) && !history.drawingPending()) history.end();
     bool applying = hasWorkToApply();
     const std::deque<std::string> linesBefore = context->scene->hudLines;  // the file name line follows the selection
     if (keyboardMoveEnabled) moveByKeys();
@@ -119,19 +121,33 @@ void InteractionController::dragSelection() {
         object->dragRelative = true;
         object->dragPending = true;
     }
+    ++context->scene->changeCount;
 }
 
 void InteractionController::runCommands() {
-    if (shrinkHeld)
-        for (WorldObject* object : selected) setScale(*object, object->scale - kScaleStep);
-    if (growHeld)
-        for (WorldObject* object : selected) setScale(*object, object->scale + kScaleStep);
+    if (shrinkHeld) scaleSelection(-kScaleStep);
+    if (growHeld) scaleSelection(kScaleStep);
     if (deleteRequested) {
         deleteSelection();
         deleteRequested = false;
     }
     handleMenuRequest();
     handleMenuClick();
+}
+
+// The selection's scaling while a bracket is held is one step, begun at the
+// first tick that scales and ended by the release.
+void InteractionController::scaleSelection(float step) {
+    if (selected.empty()) return;
+    if (!history.openFor(scaleStep)) {
+        history.begin(objectCountLabel("Scale", selected), false);
+        scaleStep = history.serial;
+    }
+    for (WorldObject* object : selected) {
+        history.touch(object);
+        setScale(*object, object->scale + step);
+    }
+    ++context->scene->changeCount;
 }
 
 // A collection whose parent goes is dropped here too, so that a deleted
@@ -154,13 +170,41 @@ void InteractionController::deleteSelection() {
     for (const Collection* collection : orphaned)
         if (collection->pendingRegistration)
             stranded.insert(stranded.end(), collection->children.begin(), collection->children.end());
-    context->scene->addObjects(stranded);
-    context->scene->deleteObjects(selected);
-    for (Collection* collection : orphaned) dropCollection(collection);
+    Scene* scene = context->scene;
+    history.begin("", true);
+    recordDeletion(orphaned);
+    scene->addObjects(stranded);
+    std::vector<WorldObject*> gone = scene->detachObjects(selected);
+    for (WorldObject* object : gone) history.markGone(object);
+    for (Collection* collection : orphaned) {
+        history.markGone(collection);
+        detachCollection(collection);  // the history holds it now
+    }
+    history.steps.back().label = objectCountLabel("Delete", gone);
+    history.end();
     selected.clear();
 }
 
+// What a deletion of the selection touches: the collections it takes, the
+// ones that lose children (whose others are laid out again), and the objects.
+void InteractionController::recordDeletion(const std::vector<Collection*>& orphaned) {
+    PointerTable doomed(selected.size(), false);
+    for (const WorldObject* object : selected) doomed.insert(object);
+    for (Collection* collection : orphaned) history.touchCollection(collection);
+    for (Collection* collection : context->scene->collections) {
+        bool loses = false;
+        for (const WorldObject* child : collection->children) loses = loses || doomed.contains(child);
+        if (loses) history.touchCollection(collection);
+    }
+    for (WorldObject* object : selected) history.touch(object);
+}
+
 void InteractionController::dropCollection(Collection* collection) {
+    detachCollection(collection);
+    delete collection;
+}
+
+void InteractionController::detachCollection(Collection* collection) {
     collections.erase(std::remove(collections.begin(), collections.end(), collection), collections.end());
     context->scene->removeCollection(collection);
     if (menuCollection == collection) {
@@ -168,5 +212,4 @@ void InteractionController::dropCollection(Collection* collection) {
         collectionMenuOpen = false;
         menuCollection = nullptr;
     }
-    delete collection;
 }

@@ -113,8 +113,14 @@ void HistoryStep::release() {
     collections.clear();
 }
 
-WorldHistory::~WorldHistory() {
+WorldHistory::~WorldHistory() { clear(); }
+
+void WorldHistory::clear() {
+    if (open) end();
     for (HistoryStep& step : steps) step.release();
+    steps.clear();
+    doneCount = 0;
+    heldBytes = 0;
 }
 
 void WorldHistory::attach(Scene* world, std::deque<Collection*>* owner) {

@@ -95,6 +95,8 @@ struct WorldHistory {
     WorldHistory& operator=(const WorldHistory&) = delete;
 
     void attach(Scene* scene, std::deque<Collection*>* ownerCollections);
+    // Forgets every step, freeing what they hold out of the world.
+    void clear();
 
     // A new change: closes an open one and drops what could be redone.
     void begin(const std::string& label, bool structural);

@@ -173,7 +173,9 @@ void InteractionController::deleteSelection() {
     Scene* scene = context->scene;
     history.begin("", true);
     recordDeletion(orphaned);
+    std::size_t registered = scene->objects.size();
     scene->addObjects(stranded);
+    for (std::size_t i = registered; i < scene->objects.size(); ++i) history.touchArriving(scene->objects[i]);
     std::vector<WorldObject*> gone = scene->detachObjects(selected);
     for (WorldObject* object : gone) history.markGone(object);
     for (Collection* collection : orphaned) {
@@ -190,13 +192,17 @@ void InteractionController::deleteSelection() {
 void InteractionController::recordDeletion(const std::vector<Collection*>& orphaned) {
     PointerTable doomed(selected.size(), false);
     for (const WorldObject* object : selected) doomed.insert(object);
-    for (Collection* collection : orphaned) history.touchCollection(collection);
     for (Collection* collection : context->scene->collections) {
         bool loses = false;
         for (const WorldObject* child : collection->children) loses = loses || doomed.contains(child);
         if (loses) history.touchCollection(collection);
     }
+    // A collection that goes leaves its children as they stand (those still
+    // waiting for a frame become world objects: the caller touches them).
+    for (Collection* collection : orphaned) history.touchCollection(collection, false);
+    history.expect(selected.size());
     for (WorldObject* object : selected) history.touch(object);
+    history.notePlaces();
 }
 
 void InteractionController::dropCollection(Collection* collection) {

@@ -106,6 +106,7 @@ void InteractionController::handleMenuClick() {
             if (label) {
                 history.begin(label, menuHitId == AddChildItem || menuHitId == AddTwentyItem);
                 history.touchCollection(menuCollection);
+                history.notePlaces();
             }
             switch (menuHitId) {
                 case AddChildItem: {

@@ -148,10 +148,6 @@ void WorldHistory::begin(const std::string& label, bool structural) {
     ++serial;
     touchedObjects = PointerTable(0);
     touchedCollections = PointerTable(0);
-    if (!structural) return;
-    // Where every object stands as the change begins, for those it takes out.
-    scenePlaces = PointerTable(scene->objects.size());
-    for (std::size_t i = 0; i < scene->objects.size(); ++i) scenePlaces.insert(scene->objects[i], i);
 }
 
 void WorldHistory::touch(WorldObject* object) {
@@ -161,12 +157,7 @@ void WorldHistory::touch(WorldObject* object) {
     TouchedObject touched{object, {}, {}};
     readFields(*object, touched.before);
     touched.before.present = true;
-    touched.before.inScene = true;
-    if (step.structural) {
-        const std::size_t* place = scenePlaces.find(object);
-        touched.before.inScene = place != nullptr;
-        touched.before.place = place ? *place : 0;
-    }
+    touched.before.inScene = true;  // a structural step finds out in notePlaces
     touched.after = touched.before;
     step.objects.push_back(touched);
 }
@@ -180,7 +171,36 @@ void WorldHistory::touchNew(WorldObject* object) {
     step.objects.push_back(touched);
 }
 
-void WorldHistory::touchCollection(Collection* collection) {
+void WorldHistory::notePlaces() {
+    if (!open) return;
+    HistoryStep& step = steps.back();
+    for (TouchedObject& touched : step.objects) touched.before.inScene = false;
+    for (std::size_t i = 0; i < scene->objects.size(); ++i)
+        if (const std::size_t* index = touchedObjects.find(scene->objects[i])) {
+            step.objects[*index].before.inScene = true;
+            step.objects[*index].before.place = i;
+        }
+    for (TouchedObject& touched : step.objects) {
+        touched.after.inScene = touched.before.inScene;
+        touched.after.place = touched.before.place;
+    }
+}
+
+void WorldHistory::touchArriving(WorldObject* object) {
+    if (!open || touchedObjects.contains(object)) return;
+    touch(object);
+    TouchedObject& touched = steps.back().objects.back();
+    touched.before.inScene = touched.after.inScene = false;
+}
+
+void WorldHistory::expect(std::size_t objects) {
+    if (!open) return;
+    std::vector<TouchedObject>& touched = steps.back().objects;
+    touched.reserve(touched.size() + objects);
+    touchedObjects.reserve(touchedObjects.count + objects);
+}
+
+void WorldHistory::touchCollection(Collection* collection, bool children) {
     if (!open || touchedCollections.contains(collection)) return;
     HistoryStep& step = steps.back();
     touchedCollections.insert(collection, step.collections.size());
@@ -194,7 +214,8 @@ void WorldHistory::touchCollection(Collection* collection) {
     touched.after.present = true;
     step.collections.push_back(std::move(touched));
     touch(collection->parent);
-    for (WorldObject* child : collection->children) touch(child);
+    if (children)
+        for (WorldObject* child : collection->children) touch(child);
 }
 
 void WorldHistory::touchNewCollection(Collection* collection) {
@@ -243,7 +264,6 @@ void WorldHistory::end() {
     step.switchesAfter = switchesOf(*scene);
     touchedObjects = PointerTable(0);
     touchedCollections = PointerTable(0);
-    scenePlaces = PointerTable(0);
 
     bool changed = !(step.switchesBefore == step.switchesAfter);
     for (const TouchedObject& touched : step.objects) changed = changed || !(touched.before == touched.after);
@@ -295,6 +315,13 @@ const HistoryStep* WorldHistory::redo(PointerTable* left) {
 }
 
 void WorldHistory::apply(HistoryStep& step, bool toAfter, PointerTable* left) {
+    // Children still waiting for a frame are registered first, as that frame
+    // would have: each step was recorded on a world whose frames had come.
+    for (Collection* collection : scene->collections)
+        if (collection->pendingRegistration) {
+            collection->pendingRegistration = false;
+            scene->addObjects(collection->children);
+        }
     if (step.structural) {
         placeObjects(step, toAfter);
         placeCollections(step, toAfter);

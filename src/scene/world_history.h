@@ -83,7 +83,6 @@ struct WorldHistory {
     bool open = false;              // the last step is still being recorded
     PointerTable touchedObjects{0};  // the open step's objects, to their index in it
     PointerTable touchedCollections{0};
-    PointerTable scenePlaces{0};     // a structural step's objects in the scene, to their index, as it began
     std::uint64_t serial = 0;        // of the last step begun
     std::size_t maxSteps = 1000;                // at least 500 are kept
     std::size_t maxHeldBytes = 256u << 20;      // beyond, the oldest steps go (never the newest)
@@ -102,7 +101,18 @@ struct WorldHistory {
     void begin(const std::string& label, bool structural);
     void touch(WorldObject* object);            // an object in the world, before it changes
     void touchNew(WorldObject* object);         // an object this change made
-    void touchCollection(Collection* collection);  // its children touched too
+    // An object in the world that this change makes a world object: a child
+    // that was waiting for a frame when its collection went.
+    void touchArriving(WorldObject* object);
+    // Room for this many objects more, so that a large change grows nothing on the way.
+    void expect(std::size_t objects);
+    // Its parent and children are touched too, unless `children` is false: a
+    // collection that leaves the world whole leaves its children as they are.
+    void touchCollection(Collection* collection, bool children = true);
+    // For a change that takes objects out or brings them in: where each object
+    // touched so far stands among the scene's objects, in one pass; after the
+    // touches, before the change.
+    void notePlaces();
     void touchNewCollection(Collection* collection);
     void markGone(WorldObject* object);
     void markGone(Collection* collection);

@@ -137,6 +137,13 @@ const ChangeCase kChanges[] = {
          t.controller.tick();
      },
      "Delete 1 document"},
+    {"deleting a collection's parent with one of its children",
+     [](HistoryTest& t) {
+         t.select({t.documents[0], t.documents[2]});
+         t.tapKey(127);
+         t.controller.tick();
+     },
+     "Delete 2 documents"},
     {"a Ctrl-drag",
      [](HistoryTest& t) {
          t.select({t.documents[1]});

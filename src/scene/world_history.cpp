@@ -268,13 +268,15 @@ void WorldHistory::end() {
     bool changed = !(step.switchesBefore == step.switchesAfter);
     for (const TouchedObject& touched : step.objects) changed = changed || !(touched.before == touched.after);
     for (const TouchedCollection& touched : step.collections) changed = changed || !(touched.before == touched.after);
+    // Counted even when it comes to nothing: a drag brought back to where it
+    // began was seen on the way.
+    ++scene->changeCount;
     if (!changed) {
         steps.pop_back();
         return;
     }
     ++doneCount;
     heldBytes += step.heldBytes();
-    ++scene->changeCount;
     trim();
 }
 

@@ -265,6 +265,40 @@ TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
     EXPECT_EQ(kept()["removed"], removed);
 }
 
+// Ctrl+Z brings a deleted page back, and the kept file follows: the file
+// leaves the removed list in the next write, and the page is there when the
+// folder is opened again.
+TEST_F(KeptArrangement, AnUndoneDeletionLeavesTheKeptRemovedList) {
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    Blob cyan = pictureOnScreen(2);
+    clickOn(cyan);
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 2).count < cyan.count / 4; }));
+    input.tapKey(XK_Delete);
+    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    ASSERT_TRUE(waitForStateFile([](const json& state) { return state["removed"].size() == 1; }))
+        << "the deletion was never written";
+
+    input.tapKey(XK_z, {XK_Control_L});
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        Blob back = pictureOn(screen, 2);
+        return std::abs(back.count - cyan.count) * 10 < cyan.count && std::abs(back.x - cyan.x) < 3 &&
+               std::abs(back.y - cyan.y) < 3;
+    })) << "the page is not back at its place: " << pictureOnScreen(2).describe() << ", was " << cyan.describe();
+    EXPECT_TRUE(waitForStateFile([](const json& state) {
+        return state["removed"].empty() && state["documents"].size() == 3;
+    })) << files::readFile(stateFile());
+    ASSERT_TRUE(leave());
+
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_GT(pictureOnScreen(2).count * 10, cyan.count * 9) << pictureOnScreen(2).describe();
+    ASSERT_TRUE(leave());
+}
+
 TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromTheDefaults) {
     ASSERT_TRUE(openWorld({pictures}));
     ASSERT_TRUE(waitUntilStill());

@@ -137,6 +137,17 @@ struct KeptArrangement : WorldScenario {
         program.stop();
         return report.exitedWith(0);
     }
+    // In the world as opened, with its four objects: select the picture's page, where `page`
+    // says, and delete it.
+    bool deletePicture(int index, Blob& page) {
+        if (!waitForObjectCount(4) || !waitUntilStill()) return false;
+        page = pictureOnScreen(index);
+        clickOn(page);
+        if (!waitUntilShown([&](const Image& screen) { return pictureOn(screen, index).count < page.count / 4; }))
+            return false;
+        input.tapKey(XK_Delete);
+        return waitForObjectCount(3);
+    }
     // Select the picture's page, Ctrl-drag it sideways over the ground, deselect it.
     bool movePicture(int index, int byX) {
         Blob page = pictureOnScreen(index);
@@ -243,13 +254,8 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
 // The page stays deleted although its file is still in the folder.
 TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
     ASSERT_TRUE(openWorld({pictures}));
-    ASSERT_TRUE(waitForObjectCount(4)) << seen();
-    ASSERT_TRUE(waitUntilStill());
-    Blob cyan = pictureOnScreen(2);
-    clickOn(cyan);
-    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 2).count < cyan.count / 4; }));
-    input.tapKey(XK_Delete);
-    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    Blob cyan;
+    ASSERT_TRUE(deletePicture(2, cyan)) << seen();
     ASSERT_TRUE(leave());
     json removed = kept()["removed"];
     ASSERT_TRUE(removed.is_array() && removed.size() == 1) << files::readFile(stateFile());
@@ -270,13 +276,8 @@ TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
 // folder is opened again.
 TEST_F(KeptArrangement, AnUndoneDeletionLeavesTheKeptRemovedList) {
     ASSERT_TRUE(openWorld({pictures}));
-    ASSERT_TRUE(waitForObjectCount(4)) << seen();
-    ASSERT_TRUE(waitUntilStill());
-    Blob cyan = pictureOnScreen(2);
-    clickOn(cyan);
-    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 2).count < cyan.count / 4; }));
-    input.tapKey(XK_Delete);
-    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    Blob cyan;
+    ASSERT_TRUE(deletePicture(2, cyan)) << seen();
     ASSERT_TRUE(waitForStateFile([](const json& state) { return state["removed"].size() == 1; }))
         << "the deletion was never written";
 

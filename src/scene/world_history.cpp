@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/image_decode.h"
+#include "assets/texture_registry.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
@@ -67,6 +69,16 @@ void takeOut(std::deque<T*>& list, const PointerTable& leaving) {
                list.end());
 }
 
+// An object out of the world keeps its share of its texture's overview alive
+// (a full texture goes once nothing draws it).
+std::size_t textureShareBytes(const WorldObject& object) {
+    if (!object.ownsTexture || object.texture == 0) return 0;
+    const SharedTexture* shared = theTextureRegistry().find(object.texture);
+    if (!shared || shared->users == 0) return 0;
+    TextureSides sides = textureSides(shared->imageWidth, shared->imageHeight, kOverviewSideLimit);
+    return std::size_t(sides.width) * std::size_t(sides.height) * 4 * 4 / 3 / shared->users;
+}
+
 WorldSwitches switchesOf(const Scene& scene) { return {scene.skyTextured, scene.groundTextured, scene.groundLit}; }
 
 }  // namespace
@@ -90,7 +102,8 @@ std::size_t HistoryStep::heldBytes() const {
     std::size_t bytes = sizeof(HistoryStep) + label.capacity() + objects.capacity() * sizeof(TouchedObject) +
                         collections.capacity() * sizeof(TouchedCollection);
     for (const TouchedObject& touched : objects)
-        if (touched.before.present != touched.after.present) bytes += sizeof(WorldObject);
+        if (touched.before.present != touched.after.present)
+            bytes += sizeof(WorldObject) + textureShareBytes(*touched.object);
     for (const TouchedCollection& touched : collections) {
         bytes += (touched.before.children.size() + touched.after.children.size()) * sizeof(WorldObject*);
         if (touched.before.present != touched.after.present) bytes += sizeof(Collection);
@@ -130,7 +143,7 @@ void WorldHistory::attach(Scene* world, std::deque<Collection*>* owner) {
 
 void WorldHistory::dropRedoable() {
     while (steps.size() > doneCount) {
-        heldBytes -= std::min(heldBytes, steps.back().heldBytes());
+        heldBytes -= std::min(heldBytes, steps.back().bytes);
         steps.back().release();
         steps.pop_back();
     }
@@ -276,7 +289,8 @@ void WorldHistory::end() {
         return;
     }
     ++doneCount;
-    heldBytes += step.heldBytes();
+    step.bytes = step.heldBytes();
+    heldBytes += step.bytes;
     trim();
 }
 
@@ -289,7 +303,7 @@ bool WorldHistory::drawingPending() const {
 
 void WorldHistory::trim() {
     while (doneCount > 1 && (steps.size() > maxSteps || heldBytes > maxHeldBytes)) {
-        heldBytes -= std::min(heldBytes, steps.front().heldBytes());
+        heldBytes -= std::min(heldBytes, steps.front().bytes);
         steps.front().release();
         steps.pop_front();
         --doneCount;

@@ -64,10 +64,11 @@ struct HistoryStep {
     std::vector<TouchedCollection> collections;
     WorldSwitches switchesBefore, switchesAfter;
     bool structural = false;  // objects or collections come or go
+    std::size_t bytes = 0;    // heldBytes() when it was recorded
     bool done = true;         // applied; false once undone
 
-    // What it holds while on its present side: memory of the record, the
-    // objects and collections out of the world included.
+    // What it holds: memory of the record, of the objects and collections out
+    // of the world on either side, and their shares of their textures.
     std::size_t heldBytes() const;
     // Frees what is out of the world on the side it is on.
     void release();
@@ -85,7 +86,7 @@ struct WorldHistory {
     PointerTable touchedCollections{0};
     std::uint64_t serial = 0;        // of the last step begun
     std::size_t maxSteps = 1000;                // at least 500 are kept
-    std::size_t maxHeldBytes = 256u << 20;      // beyond, the oldest steps go (never the newest)
+    std::size_t maxHeldBytes = std::size_t(256) << 20;  // beyond, the oldest steps go (never the newest)
     std::size_t heldBytes = 0;                  // of the steps kept
 
     WorldHistory() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "assets/texture_registry.h"
 #include "scene/collection.h"
 #include "scene/message_lines.h"
 #include "scene/world_object.h"
@@ -371,4 +372,34 @@ TEST_F(HistoryTest, FiveHundredStepsAreKeptWithinTheirMeasuredMemory) {
     EXPECT_LE(controller.history.heldBytes, kept * 512) << "a scaling step records one object";
     for (std::size_t step = 0; step < 500; ++step) controller.undoLast();
     EXPECT_EQ(historyLine(), "Undone: Scale 1 document");
+}
+
+TEST_F(HistoryTest, StepsBeyondTheBoundGoOldestFirstAndFreeWhatTheyHeld) {
+    const GLuint texture = documents[1]->texture;
+    auto users = [&] { return theTextureRegistry().find(texture)->users; };
+    const unsigned before = users();
+    controller.history.maxSteps = 3;
+    select({documents[1]});
+    tapKey(127);
+    controller.tick();
+    EXPECT_EQ(users(), before) << "the deletion's step holds the document and its share";
+    for (int i = 0; i < 3; ++i) tapKey('y');
+    EXPECT_EQ(controller.history.steps.size(), 3u);
+    EXPECT_EQ(users(), before - 1) << "the deleted document went with its step";
+    for (int i = 0; i < 3; ++i) {
+        controller.undoLast();
+        EXPECT_EQ(historyLine(), "Undone: Toggle Ground Lighting");
+    }
+    controller.undoLast();
+    EXPECT_EQ(historyLine(), "Nothing to undo");
+
+    // A byte bound likewise, never the newest step.
+    controller.history.clear();
+    controller.history.maxSteps = 1000;
+    controller.history.maxHeldBytes = 1;
+    tapKey('y');
+    tapKey('y');
+    EXPECT_EQ(controller.history.steps.size(), 1u);
+    controller.undoLast();
+    EXPECT_EQ(historyLine(), "Undone: Toggle Ground Lighting");
 }

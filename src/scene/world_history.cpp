@@ -132,6 +132,7 @@ void WorldHistory::clear() {
     if (open) end();
     for (HistoryStep& step : steps) step.release();
     steps.clear();
+    dropRedoable();
     doneCount = 0;
     heldBytes = 0;
 }
@@ -142,16 +143,21 @@ void WorldHistory::attach(Scene* world, std::deque<Collection*>* owner) {
 }
 
 void WorldHistory::dropRedoable() {
-    while (steps.size() > doneCount) {
-        heldBytes -= std::min(heldBytes, steps.back().bytes);
-        steps.back().release();
-        steps.pop_back();
+    for (HistoryStep& step : parked) {
+        heldBytes -= std::min(heldBytes, step.bytes);
+        step.release();
     }
+    parked.clear();
 }
 
 void WorldHistory::begin(const std::string& label, bool structural) {
     if (open) end();
-    dropRedoable();
+    // Set aside until the step turns out to change something: a command that
+    // changes nothing (Delete with nothing selected) takes no redo away.
+    while (steps.size() > doneCount) {
+        parked.push_front(std::move(steps.back()));
+        steps.pop_back();
+    }
     steps.emplace_back();
     HistoryStep& step = steps.back();
     step.label = label;
@@ -286,8 +292,11 @@ void WorldHistory::end() {
     ++scene->changeCount;
     if (!changed) {
         steps.pop_back();
+        for (HistoryStep& redoable : parked) steps.push_back(std::move(redoable));
+        parked.clear();
         return;
     }
+    dropRedoable();
     ++doneCount;
     step.bytes = step.heldBytes();
     heldBytes += step.bytes;

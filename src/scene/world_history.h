@@ -81,6 +81,7 @@ struct WorldHistory {
     std::deque<Collection*>* ownerCollections = nullptr;  // the list that owns the collections, not owned
     std::deque<HistoryStep> steps;  // oldest first; the done ones, then the undone ones
     std::size_t doneCount = 0;
+    std::deque<HistoryStep> parked;  // the undone steps while a new one is recorded
     bool open = false;              // the last step is still being recorded
     PointerTable touchedObjects{0};  // the open step's objects, to their index in it
     PointerTable touchedCollections{0};

@@ -249,6 +249,15 @@ TEST_F(HistoryTest, UndoneDeletionBringsTheSameObjectsBackWithTheirTextureShare)
 TEST_F(HistoryTest, NewChangeClearsWhatCouldBeRedoneAndNothingToRedoIsSaid) {
     tapKey('y');
     controller.undoLast();
+    // Commands that change nothing are no new change.
+    controller.selected.clear();
+    tapKey(127);
+    controller.tick();
+    controller.history.recolour({}, 1, 1, 1);
+    ASSERT_TRUE(controller.history.canRedo());
+    controller.redoNext();
+    EXPECT_EQ(historyLine(), "Redone: Toggle Ground Lighting");
+    controller.undoLast();
     tapKey('y');  // a new change
     controller.redoNext();
     EXPECT_EQ(historyLine(), "Nothing to redo");

@@ -13,6 +13,8 @@
 #include "paired.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
+#include "state/arrangement_capture.h"
+#include "state/arrangement_keeper.h"
 
 namespace bench {
 
@@ -89,6 +91,37 @@ void benchHistory(const Options& options) {
     printNote("500 scalings of one document hold " + std::to_string(controller.history.heldBytes / 500) +
               " bytes a step; the history keeps up to " + std::to_string(controller.history.maxSteps) +
               " steps within " + std::to_string(controller.history.maxHeldBytes >> 20) + " MiB");
+    emptyTheWorld(world);
+
+    // The keeper's look at a world of 10,000 documents at rest: a compare of
+    // the world's mark, beside capturing the world and comparing it with the
+    // file's arrangement, as every look did before the change count.
+    printHeading("A look of the keeper at 10,000 documents at rest");
+    fillAndSelect(world);
+    controller.selected.clear();
+    std::vector<WorldObject*> extra(world.scene->objects.begin() + kDeleted, world.scene->objects.end());
+    world.scene->deleteObjects(extra);
+    const FileCounts begunWith;
+    ArrangementKeeper keeper;
+    keeper.begin("/nonexistent/kept.json", captureArrangement(*world.scene, world.camera, begunWith), false);
+    keeper.markBegun(worldMarkOf(*world.scene, world.camera));
+    const int looks = 1000;
+    auto marked = [&] {
+        return secondsPerRun(looks, [&] {
+            keeper.look(worldMarkOf(*world.scene, world.camera),
+                        [&] { return captureArrangement(*world.scene, world.camera, begunWith); }, 0);
+        });
+    };
+    auto captured = [&] {
+        return secondsPerRun(10, [&] {
+            keeper.observe(captureArrangement(*world.scene, world.camera, begunWith), 0);
+        });
+    };
+    auto looked = measureInterleaved(options.repetitions, {marked, captured});
+    printPaired(pairOf("a look that compares the mark", "a capture and compare of the world", looked[0], looked[1]),
+                kMicroseconds, 0.01);
+    printNote("at four looks a second the capture costs " + std::to_string(spreadOf(looked[1]).median * 4 * 100) +
+              " % of a core, the mark " + std::to_string(spreadOf(looked[0]).median * 4 * 100) + " %");
     emptyTheWorld(world);
 }
 

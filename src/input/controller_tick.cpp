@@ -113,9 +113,15 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
+    // One step for the whole drag, begun again should another change have ended it.
+    if (!history.openFor(dragStep)) {
+        history.begin(objectCountLabel("Move", selected), false);
+        dragStep = history.serial;
+    }
     int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
+        history.touch(object);
         object->dragX = dragPointerX;
         object->dragY = fromBottom;
         object->dragRelative = true;

@@ -240,11 +240,8 @@ void InteractionController::dragButton(int button, int state, int x, int y, bool
 // point at its next drawing.
 void InteractionController::startDrag(int x, int y) {
     int fromBottom = yFromBottom(y);
-    history.begin(objectCountLabel("Move", selected), false);
-    dragStep = history.serial;
     for (WorldObject* object : selected) {
         if (object->animating) continue;
-        history.touch(object);
         object->grabX = x;
         object->grabY = fromBottom;
         object->startX = object->x;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -411,4 +412,34 @@ TEST_F(HistoryTest, StepsBeyondTheBoundGoOldestFirstAndFreeWhatTheyHeld) {
     EXPECT_EQ(controller.history.steps.size(), 1u);
     controller.undoLast();
     EXPECT_EQ(historyLine(), "Undone: Toggle Ground Lighting");
+}
+
+// Another change in the middle of a drag ends the drag's step there; the rest
+// of the drag is a step of its own, so undoing all three brings the page back.
+TEST_F(HistoryTest, ADragInterruptedByAnotherChangeIsRecordedWhole) {
+    WorldObject* page = documents[1];
+    const float startX = page->x, startZ = page->z;
+    select({page});
+    ScreenPoint from = screenOf(*page), to{from.x - 150, from.y + 40};  // below the horizon: a ground point
+    controller.startDrag(from.x, from.y);
+    renderFrame();
+    controller.pointerDragged((from.x + to.x) / 2, (from.y + to.y) / 2);
+    controller.tick();
+    renderFrame();
+    tapKey('y');
+    controller.pointerDragged(to.x, to.y);
+    controller.tick();
+    renderFrame();
+    controller.mouseButton(LeftButton, ButtonUp, to.x, to.y);
+    controller.tick();
+    ASSERT_GT(std::hypot(page->x - startX, page->z - startZ), 1) << "the drag moved the page";
+    const char* expected[] = {"Undone: Move 1 document", "Undone: Toggle Ground Lighting", "Undone: Move 1 document",
+                              "Nothing to undo"};
+    for (const char* line : expected) {
+        controller.undoLast();
+        EXPECT_EQ(historyLine(), line);
+    }
+    EXPECT_EQ(page->x, startX);
+    EXPECT_EQ(page->z, startZ);
+    EXPECT_FALSE(scene.groundLit);
 }

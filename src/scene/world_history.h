@@ -99,7 +99,7 @@ struct WorldHistory {
     // Forgets every step, freeing what they hold out of the world.
     void clear();
 
-    // A new change: closes an open one and drops what could be redone.
+    // A new change: closes an open one; what could be redone goes once this one changes something.
     void begin(const std::string& label, bool structural);
     void touch(WorldObject* object);            // an object in the world, before it changes
     void touchNew(WorldObject* object);         // an object this change made
@@ -118,7 +118,7 @@ struct WorldHistory {
     void touchNewCollection(Collection* collection);
     void markGone(WorldObject* object);
     void markGone(Collection* collection);
-    // The state after, taken now; a step that changed nothing is dropped.
+    // The state after, taken now; a step that changed nothing is dropped and leaves the redo as it was.
     void end();
     // Pointer updates still due on the open step's objects: a drag's last step waits for a frame.
     bool drawingPending() const;

@@ -206,7 +206,9 @@ std::deque<WorldObject*> newDocuments(BenchWorld& world, int count) {
     return documents;
 }
 
+// The history frees the documents it holds for an undo, untimed.
 void emptyTheWorld(BenchWorld& world) {
+    world.controller->history.clear();
     std::vector<WorldObject*> left(world.scene->objects.begin(), world.scene->objects.end());
     world.scene->deleteObjects(left);
 }

@@ -67,6 +67,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
     if (!statePath.empty()) {
         begunWith = filesBegunWith(scene, removed);
         keeper.begin(statePath, captureArrangement(scene, camera, begunWith), lock.held);
+        keeper.markBegun(worldMarkOf(scene, camera));
         begun = true;
     }
     // At most two (the lock, then what was read), on one line.
@@ -80,7 +81,8 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
 
 bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return false;
-    KeeperReport report = keeper.observe(captureArrangement(scene, camera, begunWith), nowMs);
+    KeeperReport report = keeper.look(
+        worldMarkOf(scene, camera), [&] { return captureArrangement(scene, camera, begunWith); }, nowMs);
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;

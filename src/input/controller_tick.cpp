@@ -38,6 +38,8 @@ bool InteractionController::tick() {
     windowHeight = window.height;
     const Camera& camera = *context->camera;
     const float poseBefore[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    // A drag is one step once its last move has been drawn.
+    if (!dragActive && history.openFor(dragStep) && !history.drawingPending()) history.end();
     bool applying = hasWorkToApply();
     const std::deque<std::string> linesBefore = context->scene->hudLines;  // the file name line follows the selection
     if (keyboardMoveEnabled) moveByKeys();
@@ -111,27 +113,47 @@ void InteractionController::applySelection() {
 
 void InteractionController::dragSelection() {
     if (!dragActive || selected.empty()) return;
+    // One step for the whole drag, begun again should another change have ended it.
+    if (!history.openFor(dragStep)) {
+        history.begin(objectCountLabel("Move", selected), false);
+        dragStep = history.serial;
+    }
     int fromBottom = yFromBottom(dragPointerY);
     for (WorldObject* object : selected) {
         if (object->animating) continue;
+        history.touch(object);
         object->dragX = dragPointerX;
         object->dragY = fromBottom;
         object->dragRelative = true;
         object->dragPending = true;
     }
+    ++context->scene->changeCount;
 }
 
 void InteractionController::runCommands() {
-    if (shrinkHeld)
-        for (WorldObject* object : selected) setScale(*object, object->scale - kScaleStep);
-    if (growHeld)
-        for (WorldObject* object : selected) setScale(*object, object->scale + kScaleStep);
+    if (shrinkHeld) scaleSelection(-kScaleStep);
+    if (growHeld) scaleSelection(kScaleStep);
     if (deleteRequested) {
         deleteSelection();
         deleteRequested = false;
     }
     handleMenuRequest();
     handleMenuClick();
+}
+
+// The selection's scaling while a bracket is held is one step, begun at the
+// first tick that scales and ended by the release.
+void InteractionController::scaleSelection(float step) {
+    if (selected.empty()) return;
+    if (!history.openFor(scaleStep)) {
+        history.begin(objectCountLabel("Scale", selected), false);
+        scaleStep = history.serial;
+    }
+    for (WorldObject* object : selected) {
+        history.touch(object);
+        setScale(*object, object->scale + step);
+    }
+    ++context->scene->changeCount;
 }
 
 // A collection whose parent goes is dropped here too, so that a deleted
@@ -154,13 +176,47 @@ void InteractionController::deleteSelection() {
     for (const Collection* collection : orphaned)
         if (collection->pendingRegistration)
             stranded.insert(stranded.end(), collection->children.begin(), collection->children.end());
-    context->scene->addObjects(stranded);
-    context->scene->deleteObjects(selected);
-    for (Collection* collection : orphaned) dropCollection(collection);
+    Scene* scene = context->scene;
+    history.begin("", true);
+    recordDeletion(orphaned);
+    std::size_t registered = scene->objects.size();
+    scene->addObjects(stranded);
+    for (std::size_t i = registered; i < scene->objects.size(); ++i) history.touchArriving(scene->objects[i]);
+    std::vector<WorldObject*> gone = scene->detachObjects(selected);
+    for (WorldObject* object : gone) history.markGone(object);
+    for (Collection* collection : orphaned) {
+        history.markGone(collection);
+        detachCollection(collection);  // the history holds it now
+    }
+    history.steps.back().label = objectCountLabel("Delete", gone);
+    history.end();
     selected.clear();
 }
 
+// What a deletion of the selection touches: the collections it takes, the
+// ones that lose children (whose others are laid out again), and the objects.
+void InteractionController::recordDeletion(const std::vector<Collection*>& orphaned) {
+    PointerTable doomed(selected.size(), false);
+    for (const WorldObject* object : selected) doomed.insert(object);
+    for (Collection* collection : context->scene->collections) {
+        bool loses = false;
+        for (const WorldObject* child : collection->children) loses = loses || doomed.contains(child);
+        if (loses) history.touchCollection(collection);
+    }
+    // A collection that goes leaves its children as they stand (those still
+    // waiting for a frame become world objects: the caller touches them).
+    for (Collection* collection : orphaned) history.touchCollection(collection, false);
+    history.expect(selected.size());
+    for (WorldObject* object : selected) history.touch(object);
+    history.notePlaces();
+}
+
 void InteractionController::dropCollection(Collection* collection) {
+    detachCollection(collection);
+    delete collection;
+}
+
+void InteractionController::detachCollection(Collection* collection) {
     collections.erase(std::remove(collections.begin(), collections.end(), collection), collections.end());
     context->scene->removeCollection(collection);
     if (menuCollection == collection) {
@@ -168,5 +224,4 @@ void InteractionController::dropCollection(Collection* collection) {
         collectionMenuOpen = false;
         menuCollection = nullptr;
     }
-    delete collection;
 }

@@ -52,6 +52,7 @@ bool viewCentreOnPlane(const Camera& camera, float height, Point3& onPlane) {
 }  // namespace
 
 InteractionController::InteractionController(WorldContext* worldContext) : context(worldContext) {
+    history.attach(context->scene, &collections);
     keyboard.reportRepeatsAsPresses();
     WindowSize window = windowSizeNow();
     windowWidth = window.width;
@@ -85,6 +86,7 @@ void InteractionController::keyPressed(unsigned char key) {
     if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
 
     int modifiers = keyboard.heldModifiers();
+    if (historyKey(key, modifiers)) return;
     bool handled = true;
     switch (key) {
         case kEscape:
@@ -113,7 +115,7 @@ void InteractionController::keyPressed(unsigned char key) {
             if (selected.size() == 1) scene->flyToObject(*selected.front(), kFlyToSpeed);
             break;
         case 'y':
-            scene->groundLit = !scene->groundLit;
+            toggleSwitch(scene->groundLit, "Toggle Ground Lighting");
             break;
         case 'n':
             createCollectionAtScreenCentre();
@@ -147,6 +149,8 @@ void InteractionController::keyReleased(unsigned char key) {
     keyHeld = kNoKeyHeld;
     if (key == '[') shrinkHeld = false;
     if (key == ']') growHeld = false;
+    // From the press to the release is one step, whatever the ticks.
+    if (!shrinkHeld && !growHeld && history.openFor(scaleStep)) history.end();
 }
 
 void InteractionController::specialPressed(int key) {
@@ -342,7 +346,9 @@ WorldObject* InteractionController::newDocument(float x, float y, float z) {
 // no such plane.
 void InteractionController::createCollectionAtScreenCentre() {
     const Camera& camera = *context->camera;
+    history.begin("Create new Collection", true);
     WorldObject* parent = newDocument(0, kNewParentHeight, 0);
+    history.touchNew(parent);
     Point3 onPlane;
     if (viewCentreOnPlane(camera, kNewParentHeight, onPlane)) {
         parent->x = onPlane.x;
@@ -355,6 +361,8 @@ void InteractionController::createCollectionAtScreenCentre() {
         parent->z = camera.z + d.z * kNewParentAhead;
     }
     Collection* collection = new Collection(parent);
+    history.touchNewCollection(collection);
     context->scene->registerCollection(collection);
     collections.push_back(collection);
+    history.end();
 }

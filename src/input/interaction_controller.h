@@ -3,16 +3,21 @@
 // drags, scaling, deletion and menu commands.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "input/keyboard_state.h"
+#include "scene/world_history.h"
 
 struct Collection;
 struct RadialMenu;
 struct WorldContext;
 struct WorldObject;
+
+// "Delete 3 documents", "Move 1 document"; "objects" once one is not a document.
+std::string objectCountLabel(const char* verb, const std::vector<WorldObject*>& objects);
 
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
@@ -72,6 +77,11 @@ struct InteractionController {
     std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
     KeyboardState keyboard;               // the keys and modifiers really held
     int keyHeld = kNoKeyHeld;             // the character last pressed and not yet released
+    // Every change to the world goes through it; declared after `collections`,
+    // which it reorders, and gone before them is fine: it frees only what is out of the world.
+    WorldHistory history;
+    std::uint64_t dragStep = 0;           // the history's serial of the drag being recorded
+    std::uint64_t scaleStep = 0;          // and of the scaling from a bracket's press to its release
 
     explicit InteractionController(WorldContext* context);
     ~InteractionController();
@@ -94,6 +104,16 @@ struct InteractionController {
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; false for any other key.
+    bool historyKey(unsigned char key, int modifiers);
+    void undoLast();
+    void redoNext();
+    // The selection, the menu and the message line after a step moved: `left`
+    // holds what it took out of the world.
+    void afterHistoryMove(const HistoryStep* step, const PointerTable& left, const char* verb, const char* none);
+    void endGestureSteps();
+    // One step for a command that changes nothing but the switches.
+    void toggleSwitch(bool& value, const char* label);
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
@@ -106,12 +126,15 @@ struct InteractionController {
     void applySelection();
     void dragSelection();
     void runCommands();
+    void scaleSelection(float step);
     void handleMenuRequest();
     void handleMenuClick();
 
     WorldObject* newDocument(float x, float y, float z);
     void deleteSelection();
-    void dropCollection(Collection* collection);
+    void recordDeletion(const std::vector<Collection*>& orphaned);
+    void dropCollection(Collection* collection);    // and frees it
+    void detachCollection(Collection* collection);  // out of the world, not freed
     void adoptMenu(RadialMenu* menu);
     void setSelectedTint(float red, float green, float blue);
     const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file

@@ -19,6 +19,20 @@ enum CollectionItem : int { AddChildItem = 100, AddTwentyItem = 150, SortGridIte
 
 const int kChildrenPerBatch = 20;
 
+struct MenuEntry {
+    const char* label;  // the item's text, and the name of its step in the history
+    int id;
+};
+
+const MenuEntry kCollectionItems[] = {
+    {"Add Child", AddChildItem}, {"Add 20 Children", AddTwentyItem}, {"Sort in Grid", SortGridItem}, {"Sort in Spiral", SortSpiralItem}};
+
+const char* collectionItemLabel(int id) {
+    for (const MenuEntry& entry : kCollectionItems)
+        if (entry.id == id) return entry.label;
+    return nullptr;
+}
+
 void addRingItem(RadialMenu& menu, const char* label, int id) {
     RadialMenuItem* item = new RadialMenuItem(label, id);
     if (!menu.addItem(item)) delete item;  // a refused item stays with us
@@ -72,10 +86,7 @@ void InteractionController::handleMenuRequest() {
     generalMenuOpen = false;
     RadialMenu* menu = new RadialMenu(kCollectionMenu, menuX, menuY, nullptr);
     adoptMenu(menu);
-    addRingItem(*menu, "Add Child", AddChildItem);
-    addRingItem(*menu, "Add 20 Children", AddTwentyItem);
-    addRingItem(*menu, "Sort in Grid", SortGridItem);
-    addRingItem(*menu, "Sort in Spiral", SortSpiralItem);
+    for (const MenuEntry& entry : kCollectionItems) addRingItem(*menu, entry.label, entry.id);
     context->openMenu(menu);
     collectionMenuOpen = true;
 }
@@ -91,13 +102,25 @@ void InteractionController::handleMenuClick() {
             float px = static_cast<float>(static_cast<int>(parent.x));
             float py = static_cast<float>(static_cast<int>(parent.y));
             float pz = static_cast<float>(static_cast<int>(parent.z));
+            const char* label = collectionItemLabel(menuHitId);
+            if (label) {
+                history.begin(label, menuHitId == AddChildItem || menuHitId == AddTwentyItem);
+                history.touchCollection(menuCollection);
+                history.notePlaces();
+            }
             switch (menuHitId) {
-                case AddChildItem:
-                    menuCollection->addChild(newDocument(px, py, pz));
+                case AddChildItem: {
+                    WorldObject* child = newDocument(px, py, pz);
+                    history.touchNew(child);
+                    menuCollection->addChild(child);
                     break;
+                }
                 case AddTwentyItem: {
                     std::vector<WorldObject*> batch;
-                    for (int i = 0; i < kChildrenPerBatch; ++i) batch.push_back(newDocument(px, py, pz));
+                    for (int i = 0; i < kChildrenPerBatch; ++i) {
+                        batch.push_back(newDocument(px, py, pz));
+                        history.touchNew(batch.back());
+                    }
                     menuCollection->addChildren(batch);  // one layout for all twenty
                     break;
                 }
@@ -110,6 +133,7 @@ void InteractionController::handleMenuClick() {
                 default:
                     break;
             }
+            if (label) history.end();
         }
         scene->closeMenu(kCollectionMenu);
         collectionMenuOpen = false;
@@ -120,10 +144,10 @@ void InteractionController::handleMenuClick() {
             case ExitItem:
                 std::exit(0);
             case ToggleSkyItem:
-                scene->skyTextured = !scene->skyTextured;
+                toggleSwitch(scene->skyTextured, "Toggle Sky Texturing");
                 break;
             case ToggleGroundItem:
-                scene->groundTextured = !scene->groundTextured;
+                toggleSwitch(scene->groundTextured, "Toggle Ground Texturing");
                 break;
             case NewCollectionItem:
                 createCollectionAtScreenCentre();

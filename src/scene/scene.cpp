@@ -135,20 +135,25 @@ void takeOutOfCollections(std::deque<Collection*>& collections, const std::vecto
 
 bool Scene::deleteObject(WorldObject* object) { return deleteObjects({object}) == 1; }
 
-size_t Scene::deleteObjects(const std::vector<WorldObject*>& candidates) {
+std::vector<WorldObject*> Scene::detachObjects(const std::vector<WorldObject*>& candidates) {
     PointerTable order(candidates.size());
     std::vector<WorldObject*> inWorldOrder;
     std::vector<WorldObject*> doomed = takeOutOfWorld(objects, candidates, order, inWorldOrder);
-    if (doomed.empty()) return 0;
+    if (doomed.empty()) return inWorldOrder;
     takeOutOfCollections(collections, doomed, order);
-    // A queued pick result must never point to a destroyed object.
+    // A queued pick result must never point to an object out of the world.
     pickResults.erase(std::remove_if(pickResults.begin(), pickResults.end(),
                                      [&](const WorldObject* result) { return placeOf(order, result) != kNotInWorld; }),
                       pickResults.end());
+    return inWorldOrder;
+}
+
+size_t Scene::deleteObjects(const std::vector<WorldObject*>& candidates) {
+    std::vector<WorldObject*> detached = detachObjects(candidates);
     // In the world's order, which is mostly the order they were made in: the
     // driver releases their display lists faster that way than scattered.
-    for (WorldObject* object : inWorldOrder) delete object;
-    return doomed.size();
+    for (WorldObject* object : detached) delete object;
+    return detached.size();
 }
 
 bool Scene::registerCollection(Collection* collection) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ struct Scene {
     float groundOffsetZ = 0;
     bool groundLit = false;
     bool groundTextured = true;
+    // Moves with every change to what a kept arrangement holds but the camera's
+    // pose: each change, undo and redo, drag and scaling tick, and stored bookmark.
+    std::uint64_t changeCount = 0;
 
     explicit Scene(Camera* camera);
     ~Scene();
@@ -82,6 +86,9 @@ struct Scene {
     // table for all of them instead of one search of the list per candidate.
     void addObjects(const std::deque<WorldObject*>& candidates);
     bool deleteObject(WorldObject* object);
+    // As deleteObjects, but the objects taken out are handed back, in the
+    // world's order, rather than destroyed.
+    std::vector<WorldObject*> detachObjects(const std::vector<WorldObject*>& candidates);
     // Each candidate in order, as deleteObject would delete one after the
     // other, with one pass over the objects and one layout per collection
     // that loses children; the number deleted.

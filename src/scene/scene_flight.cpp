@@ -24,6 +24,7 @@ void Scene::storeBookmark(unsigned slot) {
     bookmark.yaw = camera->yaw;
     bookmark.pitch = camera->pitch;
     bookmark.valid = true;
+    ++changeCount;
 }
 
 void Scene::recallBookmark(unsigned slot, float speed) {

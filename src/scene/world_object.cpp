@@ -173,6 +173,10 @@ bool WorldObject::pointerGroundPoint(int sx, int sy, double& groundX, double& gr
     if ((cy >= y && rayPitch >= 0) || (cy <= y && rayPitch <= 0)) return false;
 
     float distance = static_cast<float>((y - cy) / std::tan(radians(rayPitch)));
+    // Toward the horizon the plane point runs off without bound: no farther
+    // than the far plane, beyond which nothing is drawn.
+    double farPlane = projection[10] + 1 != 0 ? projection[14] / (projection[10] + 1) : 0;
+    if (farPlane > 0 && distance > farPlane) distance = static_cast<float>(farPlane);
     float heading = radians(camera->yaw);
     float px = camera->x + distance * cosf32(heading);
     float pz = camera->z + distance * sinf32(heading);
@@ -202,12 +206,11 @@ void WorldObject::applyDrag() {
     if (!pointerGroundPoint(dragX, dragY, groundX, groundZ)) return;
     dragPending = false;
     if (dragRelative) {
-        x = static_cast<float>(groundX - anchorX + startX);
-        z = static_cast<float>(groundZ - anchorZ + startZ);
-    } else {
-        x = static_cast<float>(groundX);
-        z = static_cast<float>(groundZ);
+        groundX += startX - anchorX;
+        groundZ += startZ - anchorZ;
     }
+    x = static_cast<float>(std::clamp<double>(groundX, -kWorldExtent, kWorldExtent));
+    z = static_cast<float>(std::clamp<double>(groundZ, -kWorldExtent, kWorldExtent));
 }
 
 void WorldObject::stepTowardTarget() {

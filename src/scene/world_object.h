@@ -14,6 +14,10 @@
 #include "scene/draw_pass.h"
 #include "scene/view_volume.h"
 
+// No drag takes a document farther from the origin than this along x or z:
+// the kept arrangement reads positions up to it.
+constexpr double kWorldExtent = 1000000.0;
+
 // Indices into the object's lists, counting from 0; -1 means absent.
 struct ModelCorner {
     int32_t vertex = -1;

@@ -79,7 +79,29 @@ void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& place
     object.targetX = object.x;
 }
 
+// A flying camera counts at its flight's target.
+KeptPose keptCamera(const Scene& scene, const Camera& camera) {
+    if (scene.flightActive)
+        return {scene.flightTargetX, scene.flightTargetY, scene.flightTargetZ, scene.flightTargetYaw,
+                scene.flightTargetPitch};
+    return {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+}
+
+std::array<KeptBookmark, kKeptBookmarkCount> keptBookmarks(const Scene& scene) {
+    std::array<KeptBookmark, kKeptBookmarkCount> kept;
+    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
+        const Bookmark& bookmark = scene.bookmarks[slot];
+        kept[slot].stored = bookmark.valid;
+        if (bookmark.valid) kept[slot].pose = {bookmark.x, bookmark.y, bookmark.z, bookmark.yaw, bookmark.pitch};
+    }
+    return kept;
+}
+
 }  // namespace
+
+WorldMark worldMarkOf(const Scene& scene, const Camera& camera) {
+    return {scene.changeCount, keptCamera(scene, camera), keptBookmarks(scene)};
+}
 
 bool documentsOverlap(const WorldObject& a, const WorldObject& b) {
     float reach = (a.scale + b.scale) / 2;
@@ -119,17 +141,8 @@ Arrangement captureArrangement(const Scene& scene, const Camera& camera, const F
         kept.layout = keptLayout(collection->layout);
         arrangement.collections.push_back(kept);
     }
-    if (scene.flightActive)
-        arrangement.camera = {scene.flightTargetX, scene.flightTargetY, scene.flightTargetZ, scene.flightTargetYaw,
-                              scene.flightTargetPitch};
-    else
-        arrangement.camera = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
-    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
-        const Bookmark& bookmark = scene.bookmarks[slot];
-        arrangement.bookmarks[slot].stored = bookmark.valid;
-        if (bookmark.valid)
-            arrangement.bookmarks[slot].pose = {bookmark.x, bookmark.y, bookmark.z, bookmark.yaw, bookmark.pitch};
-    }
+    arrangement.camera = keptCamera(scene, camera);
+    arrangement.bookmarks = keptBookmarks(scene);
     arrangement.skyTextured = scene.skyTextured;
     arrangement.groundTextured = scene.groundTextured;
     arrangement.groundLit = scene.groundLit;

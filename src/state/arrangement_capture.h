@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/arrangement.h"
+#include "state/arrangement_keeper.h"
 
 struct Camera;
 struct Collection;
@@ -27,6 +28,9 @@ FileCounts documentsPerFile(const Scene& scene);
 // ones counted too; every one of them the scene no longer holds is removed.
 // Counting rather than hearing of each deletion, no way of deleting is missed.
 Arrangement captureArrangement(const Scene& scene, const Camera& camera, const FileCounts& begunWith);
+
+// The world's mark: the change count, the pose capture would keep, the bookmarks.
+WorldMark worldMarkOf(const Scene& scene, const Camera& camera);
 
 // What `begunWith` is for a world that has just been opened (and restored).
 FileCounts filesBegunWith(const Scene& scene, const FileCounts& removed);

@@ -1,13 +1,26 @@
-// ArrangementKeeper: decides when the arrangement is written. It is shown
-// the world's arrangement on a slow timer and compares it with what the file
-// holds: nothing the world does can change it unseen, and no code that
-// changes the world has to remember to say so. Knows the clock only as the
+// ArrangementKeeper: decides when the arrangement is written. On a slow timer
+// it looks at the world's mark, and only when that moved captures the
+// arrangement and compares it with what the file holds. Knows the clock only as the
 // milliseconds it is given, so it runs without a window.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "state/arrangement.h"
+
+// What tells, without looking at the world, that it may differ from the last
+// look: the scene's change count, the camera's pose (or its flight's target)
+// and the bookmarks.
+struct WorldMark {
+    std::uint64_t changeCount = 0;
+    KeptPose camera;
+    std::array<KeptBookmark, kKeptBookmarkCount> bookmarks;
+
+    bool operator==(const WorldMark& other) const;
+};
 
 struct KeeperReport {
     bool wrote = false;
@@ -25,12 +38,21 @@ struct ArrangementKeeper {
     long long lastLookMs = 0;
     bool looked = false;
     std::string lastProblem;         // a failed write is reported once, until one succeeds
+    WorldMark lastMark;              // of the last look at the world
+    bool marked = false;
+    Arrangement latest;              // the world at the last look that found it differing from the file
+    std::uint64_t worldLooks = 0;    // captures of the world asked for by look()
 
     // From the arrangement the world starts with: opening a world writes nothing.
     void begin(const std::string& path, const Arrangement& start, bool writable);
     bool lookDue(long long nowMs) const;
     // The world as it is at nowMs; writes once it has differed from the file for saveDelayMs.
     KeeperReport observe(const Arrangement& current, long long nowMs);
+    // As observe, but the world is captured only when its mark moved since the
+    // last look: at rest a look costs a compare of the mark, whatever the world's size.
+    KeeperReport look(const WorldMark& mark, const std::function<Arrangement()>& capture, long long nowMs);
+    // The world as begun has this mark.
+    void markBegun(const WorldMark& mark);
     // Writes now if the world differs from the file (on leaving).
     KeeperReport saveNow(const Arrangement& current);
     KeeperReport write(const Arrangement& current, long long nowMs);

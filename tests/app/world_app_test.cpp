@@ -665,6 +665,29 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
     EXPECT_FALSE(app.scene->flightActive);
 }
 
+// A bracket held down gives one press and, under XTest or with repeats off,
+// nothing more until its release: the growth is the ticks' alone, and each
+// tick's must be drawn by a frame of its own while the key is still down.
+TEST_F(RestTest, AHeldBracketWithoutRepeatsKeepsFramesComingWhileThePageGrows) {
+    InteractionController& controller = *app.controller;
+    WorldObject* page = nullptr;
+    for (WorldObject* object : app.scene->objects)
+        if (object->kind == ObjectKind::Document) page = object;
+    ASSERT_NE(page, nullptr);
+    controller.selected = {page};
+    ASSERT_TRUE(settle());
+    const float scale = page->scale;
+    const unsigned frames = app.frameCount;
+    onKeyboard(']', 0, 0);
+    loopUntil([&] { return page->scale >= scale + 5; });  // ten ticks
+    EXPECT_GE(app.frameCount - frames, 6u) << "frames while the key was held";
+    // The growth of the last tick drawn, the key still down.
+    loopUntil([&] { return app.frameCount > framesAtLastChange; });
+    onKeyboardUp(']', 0, 0);
+    controller.selected.clear();
+    EXPECT_TRUE(settle());
+}
+
 // Children registered by the frame are drawn whole (shadow and lit object
 // pass) only by the next one, so that frame follows even without a glide.
 TEST_F(RestTest, ChildrenRegisteredInAFrameAreDrawnByTheNext) {

@@ -137,6 +137,17 @@ struct KeptArrangement : WorldScenario {
         program.stop();
         return report.exitedWith(0);
     }
+    // In the world as opened, with its four objects: select the picture's page, where `page`
+    // says, and delete it.
+    bool deletePicture(int index, Blob& page) {
+        if (!waitForObjectCount(4) || !waitUntilStill()) return false;
+        page = pictureOnScreen(index);
+        clickOn(page);
+        if (!waitUntilShown([&](const Image& screen) { return pictureOn(screen, index).count < page.count / 4; }))
+            return false;
+        input.tapKey(XK_Delete);
+        return waitForObjectCount(3);
+    }
     // Select the picture's page, Ctrl-drag it sideways over the ground, deselect it.
     bool movePicture(int index, int byX) {
         Blob page = pictureOnScreen(index);
@@ -243,13 +254,8 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
 // The page stays deleted although its file is still in the folder.
 TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
     ASSERT_TRUE(openWorld({pictures}));
-    ASSERT_TRUE(waitForObjectCount(4)) << seen();
-    ASSERT_TRUE(waitUntilStill());
-    Blob cyan = pictureOnScreen(2);
-    clickOn(cyan);
-    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 2).count < cyan.count / 4; }));
-    input.tapKey(XK_Delete);
-    ASSERT_TRUE(waitForObjectCount(3)) << seen();
+    Blob cyan;
+    ASSERT_TRUE(deletePicture(2, cyan)) << seen();
     ASSERT_TRUE(leave());
     json removed = kept()["removed"];
     ASSERT_TRUE(removed.is_array() && removed.size() == 1) << files::readFile(stateFile());
@@ -263,6 +269,35 @@ TEST_F(KeptArrangement, ADeletedPageStaysOutWhenTheFolderIsOpenedAgain) {
     ASSERT_TRUE(leave());
     EXPECT_EQ(kept()["groundLit"], true);
     EXPECT_EQ(kept()["removed"], removed);
+}
+
+// Ctrl+Z brings a deleted page back, and the kept file follows: the file
+// leaves the removed list in the next write, and the page is there when the
+// folder is opened again.
+TEST_F(KeptArrangement, AnUndoneDeletionLeavesTheKeptRemovedList) {
+    ASSERT_TRUE(openWorld({pictures}));
+    Blob cyan;
+    ASSERT_TRUE(deletePicture(2, cyan)) << seen();
+    ASSERT_TRUE(waitForStateFile([](const json& state) { return state["removed"].size() == 1; }))
+        << "the deletion was never written";
+
+    input.tapKey(XK_z, {XK_Control_L});
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        Blob back = pictureOn(screen, 2);
+        return std::abs(back.count - cyan.count) * 10 < cyan.count && std::abs(back.x - cyan.x) < 3 &&
+               std::abs(back.y - cyan.y) < 3;
+    })) << "the page is not back at its place: " << pictureOnScreen(2).describe() << ", was " << cyan.describe();
+    EXPECT_TRUE(waitForStateFile([](const json& state) {
+        return state["removed"].empty() && state["documents"].size() == 3;
+    })) << files::readFile(stateFile());
+    ASSERT_TRUE(leave());
+
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_GT(pictureOnScreen(2).count * 10, cyan.count * 9) << pictureOnScreen(2).describe();
+    ASSERT_TRUE(leave());
 }
 
 TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromTheDefaults) {

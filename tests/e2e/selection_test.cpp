@@ -68,6 +68,34 @@ TEST_F(Selection, DeleteRemovesTheSelectedDocumentsAndTheObjectCountFalls) {
     EXPECT_EQ(redBlob(shown, wholeScreen()).count, 0) << "the deleted documents are still drawn";
 }
 
+// Ctrl+Z brings a deleted page back where it stood, as it was drawn before it was selected, and
+// Ctrl+Y takes it away again; message line 6 says which.
+TEST_F(Selection, CtrlZUndoesADeletionAndThePageStandsAtItsPlaceAgain) {
+    ASSERT_TRUE(startWorld());
+    const Image plain = shown;
+    const Rect page = startDocumentBox(0);
+    ScreenPoint at = startDocumentAt(0);
+    input.click(at.x, at.y);
+    parkPointer();
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return showsSelected(screen, page); }));
+
+    input.tapKey(XK_Delete);
+    ASSERT_TRUE(waitForObjectCount(100)) << seen();
+    const int pageArea = page.width * page.height;
+    EXPECT_GT(changes(plain, shown, page).count * 10, pageArea) << "the page is still drawn";
+
+    input.tapKey(XK_z, {XK_Control_L});
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return readObjectCount(screen) == 101 && changes(plain, screen, page).count * 50 < pageArea &&
+               showsMessageLine(screen, 6, "Undone: Delete 1 document");
+    })) << seen() << "; changed on the page: " << changes(plain, shown, page).describe();
+
+    input.tapKey(XK_y, {XK_Control_L});
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return readObjectCount(screen) == 100 && showsMessageLine(screen, 6, "Redone: Delete 1 document");
+    })) << seen();
+}
+
 TEST_F(Selection, CtrlDragMovesTheSelectedDocumentInItsHorizontalPlane) {
     ASSERT_TRUE(startWorld());
     ScreenPoint from = startDocumentAt(1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
+#include "scene/message_lines.h"
 #include "scene/world_object.h"
 
 #include <GL/freeglut.h>
@@ -199,4 +200,38 @@ TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
         {XK_Control_L}, [&](bool down) { keyboard.key(XK_3, down); },
         [&] { EXPECT_EQ(lastKey, 27) << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
     exitIsAFailure = false;
+}
+
+// Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes, through the real keys (X
+// gives Ctrl with a letter as its control code, Ctrl+Z 26 and Ctrl+Y 25);
+// Alt+Z and Shift+Z are no such keys.
+TEST_F(RealModifierTest, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoes) {
+    controller.toggleSwitch(scene.groundLit, "Toggle Ground Lighting");
+    ASSERT_TRUE(scene.groundLit);
+    struct HistoryKeyCase {
+        const char* what;
+        std::vector<KeySym> held;
+        KeySym key;
+        bool lit;          // the ground's lighting after the key
+        const char* line;  // message line 6 after it
+    };
+    const HistoryKeyCase cases[] = {
+        {"Ctrl + z", {XK_Control_L}, XK_z, false, "Undone: Toggle Ground Lighting"},
+        {"Ctrl + Shift + z", {XK_Control_L, XK_Shift_L}, XK_z, true, "Redone: Toggle Ground Lighting"},
+        {"Ctrl + z again", {XK_Control_L}, XK_z, false, "Undone: Toggle Ground Lighting"},
+        {"Ctrl + z with nothing left", {XK_Control_L}, XK_z, false, "Nothing to undo"},
+        {"Ctrl + y", {XK_Control_L}, XK_y, true, "Redone: Toggle Ground Lighting"},
+        {"Ctrl + y with nothing left", {XK_Control_L}, XK_y, true, "Nothing to redo"},
+        {"Alt + z", {XK_Alt_L}, XK_z, true, "Nothing to redo"},
+        {"Shift + z", {XK_Shift_L}, XK_z, true, "Nothing to redo"},
+    };
+    for (const HistoryKeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        withHeld(
+            c.held, [&](bool down) { keyboard.key(c.key, down); },
+            [&] {
+                EXPECT_EQ(scene.groundLit, c.lit);
+                EXPECT_EQ(scene.hudLines[kHistoryLine], c.line);
+            });
+    }
 }

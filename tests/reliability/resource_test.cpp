@@ -137,6 +137,9 @@ struct Resources : ControllerTest {
         tapKey(kDelete);
         ticks(1);
         if (!controller.selected.empty()) return ::testing::AssertionFailure() << "the selection was kept";
+        // The deletion's step holds them for an undo, textures and lists included, and frees them when it goes.
+        if (!alive(names, true)) return alive(names, true) << " while the deletion can be undone";
+        controller.history.clear();
         // Documents of one file share its texture: it goes with the last of them.
         Names released = names;
         released.textures.clear();

@@ -236,6 +236,48 @@ TEST_F(WorldObjectTest, RelativeDragBackToTheGrabPositionReturnsToTheStart) {
     EXPECT_NEAR(document.z, 40, 1e-4);
 }
 
+// Toward the horizon the plane point under the pointer runs off without
+// bound: a drag goes no farther than the far plane, and never past the
+// world's extent, which is as far as a kept arrangement reads.
+TEST_F(WorldObjectTest, DragTowardTheHorizonStaysWithinTheFarPlaneAndTheWorld) {
+    struct HorizonCase {
+        float belowHorizon;  // degrees between the horizon and the ray through the pointer
+        float startX;        // where the document stands
+        double reach;        // the farthest it may go from there
+    };
+    const HorizonCase cases[] = {
+        {0.001f, 0, 100000 + 100},  // the plane point 1.1 million away
+        {0.005f, 0, 100000 + 100},
+        {0.05f, 990000, 1000000 - 990000},  // 23,000 away, but the world ends first
+    };
+    // The pointer an eighth of the window above the centre, the camera
+    // looking down by a little more than that.
+    int pointerY = windowHeight() / 2 + windowHeight() / 8;
+    for (const HorizonCase& c : cases) {
+        float pitch = -45.0f * (pointerY - windowHeight() / 2) / windowHeight() - c.belowHorizon;
+        placeCamera(camera, 0, 20, 40, 0, pitch);
+        applyFrameView();
+        WorldObject document;
+        document.initDocument(c.startX, 0, 40, &camera, 0, false);
+        document.grabX = 512;
+        document.grabY = 40;  // near the bottom: a ground point close by
+        document.startX = document.x;
+        document.startZ = document.z;
+        document.anchorPending = true;
+        document.dragX = 512;
+        document.dragY = pointerY;
+        document.dragRelative = true;
+        document.dragPending = true;
+        document.draw();
+        ASSERT_FALSE(document.dragPending) << c.belowHorizon;
+        double moved = std::hypot(document.x - c.startX, document.z - 40.0);
+        EXPECT_GT(moved, 1000) << "it went toward the horizon, " << c.belowHorizon << " below";
+        EXPECT_LE(moved, c.reach) << c.belowHorizon << " below the horizon, from " << c.startX;
+        EXPECT_LE(std::fabs(document.x), kWorldExtent);
+        EXPECT_LE(std::fabs(document.z), kWorldExtent);
+    }
+}
+
 TEST_F(WorldObjectTest, DeletingReleasesOnlyAnOwnedTexture) {
     for (bool owns : {true, false}) {
         GLuint texture = solidTexture({255, 255, 255});

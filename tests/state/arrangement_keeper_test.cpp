@@ -4,6 +4,13 @@
 
 #include <unistd.h>
 
+#include <functional>
+
+#include "camera/camera.h"
+#include "scene/scene.h"
+#include "scene/world_object.h"
+#include "state/arrangement_capture.h"
+
 #include "run_folder.h"
 #include "sample_arrangement.h"
 #include "state/arrangement_json.h"
@@ -99,3 +106,63 @@ TEST_F(KeeperTest, AFailedWriteIsReportedOnceAndTriedAgain) {
 }
 
 }  // namespace
+
+// At rest the world is never captured, however large: a look compares its
+// mark. A change, a camera move, a flight and a stored bookmark are each
+// seen by one capture, and the last is written after the delay.
+TEST_F(KeeperTest, CapturesTheWorldOnlyWhenItsMarkMoved) {
+    Camera camera;
+    Scene scene{&camera};
+    for (int i = 0; i < 10000; ++i) {
+        WorldObject* document = new WorldObject();
+        document->initDocument(static_cast<float>(i % 100) * 4, 10, static_cast<float>(i / 100) * 4, &camera, 0, false);
+        scene.addObject(document);
+    }
+    const FileCounts begunWith;
+    std::uint64_t captures = 0;
+    auto capture = [&] {
+        ++captures;
+        return captureArrangement(scene, camera, begunWith);
+    };
+    keeper.begin(path, capture(), true);
+    keeper.markBegun(worldMarkOf(scene, camera));
+    captures = 0;
+    long long now = 0;
+    auto lookFor = [&](long long ms) {
+        for (long long end = now + ms; now < end; now += keeper.lookIntervalMs)
+            keeper.look(worldMarkOf(scene, camera), capture, now);
+    };
+    lookFor(20000);
+    EXPECT_EQ(captures, 0u) << "the world was captured at rest";
+    EXPECT_FALSE(fileExists());
+
+    struct MoveCase {
+        const char* what;
+        std::function<void()> move;
+    };
+    const MoveCase moves[] = {
+        {"a change", [&] {
+             scene.objects[5]->x += 1;
+             ++scene.changeCount;
+         }},
+        {"the camera's pose", [&] { camera.yaw += 10; }},
+        {"a flight's target", [&] {
+             scene.flightActive = true;
+             scene.flightTargetX = 50;
+         }},
+        {"a stored bookmark", [&] {
+             scene.flightActive = false;
+             camera.yaw -= 10;
+             scene.storeBookmark(2);
+         }},
+    };
+    for (const MoveCase& m : moves) {
+        m.move();
+        lookFor(1000);
+        EXPECT_EQ(captures, 1u) << m.what;
+        captures = 0;
+    }
+    lookFor(4000);
+    EXPECT_EQ(captures, 0u);
+    EXPECT_TRUE(fileHolds(captureArrangement(scene, camera, begunWith))) << "the last look's world was written";
+}

@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "assets/image_folder.h"
@@ -27,12 +30,26 @@ std::string absolutePath(const std::string& path, const std::string& startFolder
     return tidy.string();
 }
 
+// The path with every link, "." and ".." resolved; empty with errno set
+// when it cannot be.
+std::string canonicalPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return "";
+    std::string canonical = resolved;
+    std::free(resolved);
+    return canonical;
+}
+
 // Adds what one path argument stands for, or says why it cannot.
 std::string addPath(const std::string& argument, const std::string& startFolder, CommandLine& line) {
     if (argument.empty()) return "no such file or folder: " + quoted(argument);
     if (startFolder.empty() && argument[0] != '/')
         return "cannot find " + quoted(argument) + ": the folder it was started in is gone";
-    std::string path = absolutePath(argument, startFolder);
+    std::string spelled = absolutePath(argument, startFolder);
+    std::string path = canonicalPath(spelled);
+    if (path.empty() && (errno == ENOENT || errno == ENOTDIR)) return "no such file or folder: " + quoted(argument);
+    if (path.empty()) return "cannot examine " + quoted(argument) + ": " + std::strerror(errno);
+    line.spelledPaths.push_back(spelled);
     line.givenPaths.push_back(path);
     std::error_code error;
     fs::file_status status = fs::status(path, error);
@@ -42,7 +59,11 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
         FolderImages folder = listFolderImages(path);
         if (!folder.error.empty()) return "cannot read the folder " + quoted(argument) + ": " + folder.error;
         if (folder.paths.empty()) return "no image files in the folder " + quoted(argument);
-        line.documentPaths.insert(line.documentPaths.end(), folder.paths.begin(), folder.paths.end());
+        // An entry that is a link is known by the file it leads to.
+        for (const std::string& entry : folder.paths) {
+            std::string canonical = canonicalPath(entry);
+            line.documentPaths.push_back(canonical.empty() ? entry : canonical);
+        }
         return "";
     }
     // A pipe or a device would block the image decoder for good.
@@ -70,9 +91,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
         if (!line.understood()) {
             line.documentPaths.clear();
             line.givenPaths.clear();
+            line.spelledPaths.clear();
             return line;
         }
     }
+    // One document per file, at the first place it takes.
+    std::set<std::string> seen;
+    std::vector<std::string> once;
+    for (const std::string& path : line.documentPaths)
+        if (seen.insert(path).second) once.push_back(path);
+    line.documentPaths = std::move(once);
     return line;
 }
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 struct CommandLine {
-    std::vector<std::string> documentPaths;  // absolute, in order; empty: the start-up world as it always was
-    std::vector<std::string> givenPaths;     // the path arguments themselves, absolute: they name the kept arrangement
+    std::vector<std::string> documentPaths;  // canonical, in order, each file once; empty: the start-up world as it always was
+    std::vector<std::string> givenPaths;     // the path arguments themselves, canonical: they name the kept arrangement
+    std::vector<std::string> spelledPaths;   // the same made absolute as spelled, as earlier versions named it by
     bool fresh = false;                      // --fresh: start from the default places, not the kept arrangement
     std::string error;                       // why the arguments cannot be used; empty when they can
 
@@ -23,9 +24,12 @@ constexpr int kBadArgumentsStatus = 2;
 extern const char* const kStartFolderVariable;  // "ORRELAN_START_FOLDER"
 
 // `arguments`: those after the program's name. Relative paths are taken from
-// `startFolder` (absolute). Options may stand anywhere until "--"; after it
-// every argument is a path. A file given by name is taken whatever its kind;
-// a folder gives its image files (see listFolderImages).
+// `startFolder` (absolute), then resolved (links, "..", doubled slashes), so
+// that every spelling of a file names the one file. Options may stand
+// anywhere until "--"; after it every argument is a path. A file given by
+// name is taken whatever its kind; a folder gives its image files (see
+// listFolderImages). A file given again, by name or through its folder, is
+// one document, at its first place.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder);
 
 // The folder relative paths mean: the launcher's variable when it is set,

@@ -24,9 +24,12 @@ struct KeptWorld {
     bool failureShown = false;  // a failed write shows until a write succeeds
     std::vector<std::string> notices;  // said when the world is restored
     FileCounts begunWith;  // each file's documents as restored, the removed ones counted too
+    FileIdentities identities;  // of the files the world opened with, and the kept ones still named
 
-    // `namingPaths`: the paths as the user gave them, which name the file.
-    void open(const std::vector<std::string>& namingPaths, bool startFresh);
+    // `namingPaths`: the paths given, canonical, which name the file;
+    // `spelledPaths`: the same as spelled, which named it in earlier versions.
+    void open(const std::vector<std::string>& namingPaths, const std::vector<std::string>& spelledPaths,
+              bool startFresh);
     // Right after the loading pass has made one document per file.
     void restore(Scene& scene, Camera& camera, InteractionController& controller);
     // From the timer: a look at the world when one is due. True when it
@@ -34,4 +37,6 @@ struct KeptWorld {
     bool keep(Scene& scene, const Camera& camera, long long nowMs);
     void saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
+    // The world as it is to be kept, with the identities of the files it names.
+    Arrangement capture(const Scene& scene, const Camera& camera) const;
 };

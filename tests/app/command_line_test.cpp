@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include "app/kept_world.h"
+#include "state/state_location.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -52,11 +57,11 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         {{"--fresh"}, {}, true, ""},
         {{"a.png"}, {"a.png"}, false, ""},
         {{"b.JPG", "--fresh", "a.png"}, {"b.JPG", "a.png"}, true, ""},
-        {{"./a.png", "a.png"}, {"a.png", "a.png"}, false, ""},
+        {{"./a.png", "a.png"}, {"a.png"}, false, ""},  // one document per file
         {{"notes.txt"}, {"notes.txt"}, false, ""},  // a file given by name is taken as it is
         {{"pics"}, {"pics/img2.png", "pics/img10.png"}, false, ""},
         {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "a.png"}, false, ""},
-        {{"pics/../a.png"}, {"pics/../a.png"}, false, ""},
+        {{"pics/../a.png"}, {"a.png"}, false, ""},
         {{"--", "--fresh"}, {"--fresh"}, false, ""},
         {{"--fresh", "--", "a.png"}, {"a.png"}, true, ""},
         {{"--frsh"}, {}, false, "unknown option \"--frsh\""},
@@ -70,7 +75,7 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         std::string shown;
         for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
         SCOPED_TRACE("arguments:" + shown);
-        CommandLine line = parseCommandLine(c.arguments, start.path);
+        CommandLine line = parseCommandLine(c.arguments, fs::canonical(start.path).string());
         EXPECT_EQ(line.error, c.error);
         std::vector<std::string> expected;
         for (const std::string& path : c.paths) expected.push_back(start.path + "/" + path);
@@ -92,4 +97,106 @@ TEST(CommandLineTest, TheStartFolderIsTheLaunchersAndIsNotPassedOn) {
     EXPECT_EQ(takeStartFolder(), "/some/folder");
     EXPECT_EQ(std::getenv(kStartFolderVariable), nullptr);
     EXPECT_EQ(takeStartFolder(), fs::current_path().string());
+}
+
+namespace {
+
+// Folders to spell in every way: photos/ with three images (one of them also reachable through a
+// link inside it), a link to photos/, and two other folders both called "photos".
+struct SpelledFolders {
+    std::string path;  // canonical
+    SpelledFolders() {
+        std::string pattern = (fs::temp_directory_path() / "orrelan-spelled-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path = fs::canonical(pattern).string();
+        for (const char* name : {"photos/p1.png", "photos/p2.png", "photos/p10.png", "a/photos/x.png",
+                                 "b/photos/x.png"}) {
+            fs::create_directories(fs::path(path + "/" + name).parent_path());
+            files::writeFile(path + "/" + name, "bytes");
+        }
+        fs::create_directory_symlink("photos", path + "/link");
+        fs::create_symlink("p1.png", path + "/photos/same-as-p1.png");
+    }
+    ~SpelledFolders() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+// Every spelling of one folder gives the same files, each once, and names the one arrangement;
+// another folder of the same last name names another.
+TEST(CommandLineTest, TheSameFolderByAnySpellingIsOneWorld) {
+    SpelledFolders folders;
+    const std::string& root = folders.path;
+    const std::vector<std::string> documents = {root + "/photos/p1.png", root + "/photos/p2.png",
+                                                root + "/photos/p10.png"};
+    const std::string arrangement = stateFileName({root + "/photos"});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string startFolder;
+    };
+    const std::vector<Case> cases = {
+        {{root + "/photos"}, "/"},
+        {{"photos"}, root},
+        {{"../photos"}, root + "/a"},
+        {{"a/../photos"}, root},
+        {{"photos/"}, root},
+        {{"photos//"}, root},
+        {{"." + root + "//photos"}, "/"},
+        {{"link"}, root},
+        {{"link/"}, root},
+        {{"photos", "link"}, root},  // both spellings together: still one set of files
+        {{"photos", "photos/p1.png"}, root},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+        SCOPED_TRACE("from " + c.startFolder + ":" + shown);
+        CommandLine line = parseCommandLine(c.arguments, c.startFolder);
+        ASSERT_EQ(line.error, "");
+        EXPECT_EQ(line.documentPaths, documents) << "a link to p1.png in the folder is p1.png";
+        if (c.arguments.size() == 1 || c.arguments[1] == "link") {
+            EXPECT_EQ(stateFileName(line.givenPaths), arrangement);
+        }
+    }
+    // A file named before its folder keeps the first place it took.
+    EXPECT_EQ(parseCommandLine({"photos/p10.png", "link"}, root).documentPaths,
+              (std::vector<std::string>{root + "/photos/p10.png", root + "/photos/p1.png", root + "/photos/p2.png"}));
+    std::set<std::string> names = {arrangement, stateFileName(parseCommandLine({"a/photos"}, root).givenPaths),
+                                   stateFileName(parseCommandLine({"b/photos"}, root).givenPaths)};
+    EXPECT_EQ(names.size(), 3u) << "folders of the same last name are different worlds";
+    EXPECT_EQ(parseCommandLine({"link/../photos/p1.png"}, root).error, "") << "a link's \"..\" is its target's";
+}
+
+// A state file named by the paths as an earlier version spelled them is found and takes the
+// canonical name; one of the canonical name is never replaced by it.
+TEST(CommandLineTest, AnArrangementKeptUnderAnotherSpellingIsFoundOnce) {
+    SpelledFolders folders;
+    std::string stateHome = folders.path + "/state";
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    std::string folder = stateHome + "/orrelan-world";
+    fs::create_directories(folder);
+    CommandLine line = parseCommandLine({"link/"}, folders.path);
+    ASSERT_EQ(line.spelledPaths, std::vector<std::string>{folders.path + "/link"});
+    std::string spelled = folder + "/" + stateFileName(line.spelledPaths);
+    std::string canonical = folder + "/" + stateFileName(line.givenPaths);
+    ASSERT_NE(spelled, canonical);
+    files::writeFile(spelled, "kept under the link");
+    {
+        KeptWorld kept;
+        kept.open(line.givenPaths, line.spelledPaths, false);
+        EXPECT_EQ(kept.statePath, canonical);
+    }
+    EXPECT_EQ(files::readFile(canonical), "kept under the link");
+    EXPECT_FALSE(fs::exists(spelled)) << "read once, then only under the canonical name";
+
+    files::writeFile(spelled, "an older copy");
+    {
+        KeptWorld kept;
+        kept.open(line.givenPaths, line.spelledPaths, false);
+    }
+    EXPECT_EQ(files::readFile(canonical), "kept under the link") << "the canonical file is never replaced";
+    unsetenv("XDG_STATE_HOME");
 }

@@ -56,8 +56,11 @@ std::string resolved(const std::string& path) {
     return result;
 }
 
+// A file system hands a freed inode to the next new file at once: the time
+// of the last change, which a rename keeps, tells a renamed file from a new
+// one written after a deletion.
 bool sameInode(const KeptIdentity& a, const KeptIdentity& b) {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified;
 }
 
 bool sameContent(const KeptIdentity& a, const KeptIdentity& b) {
@@ -102,8 +105,7 @@ FileIdentities identifyFiles(const std::vector<std::string>& worldFiles, const F
         KeptIdentity identity;
         if (identities.count(file) || !examineFile(file, identity)) continue;
         auto earlier = kept.find(file);
-        if (earlier != kept.end() && sameInode(earlier->second, identity) &&
-            earlier->second.modified == identity.modified)
+        if (earlier != kept.end() && sameInode(earlier->second, identity))
             identity.digest = earlier->second.digest;
         else
             identity.digest = contentDigest(file, identity.size);

@@ -29,8 +29,8 @@ FileIdentities identifyFiles(const std::vector<std::string>& worldFiles, const F
 // Renames, in `kept`, each file that is no longer among `worldFiles` to the
 // world's file it now is: first the same spelling resolved (a file kept
 // under another spelling of its folder, not counted), then among the world's
-// files that `kept` does not name, the same device, inode and size, else the
-// same size and digest; each in order, the first free match taken. Documents,
+// files that `kept` does not name, the same device, inode, size and time of
+// the last change, else the same size and digest; each in order, the first free match taken. Documents,
 // deletions and identities follow the new name. The number renamed.
 std::size_t followRenames(Arrangement& kept, const std::vector<std::string>& worldFiles,
                           const FileIdentities& current);

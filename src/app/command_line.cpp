@@ -63,6 +63,7 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
         for (const std::string& entry : folder.paths) {
             std::string canonical = canonicalPath(entry);
             line.documentPaths.push_back(canonical.empty() ? entry : canonical);
+            line.folderFiles.push_back(line.documentPaths.back());
         }
         return "";
     }
@@ -92,6 +93,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
             line.documentPaths.clear();
             line.givenPaths.clear();
             line.spelledPaths.clear();
+            line.folderFiles.clear();
             return line;
         }
     }
@@ -101,6 +103,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
     for (const std::string& path : line.documentPaths)
         if (seen.insert(path).second) once.push_back(path);
     line.documentPaths = std::move(once);
+    // A file that a given folder holds adds nothing to the world: the folder's
+    // arrangement is the one it opens.
+    std::set<std::string> inFolders(line.folderFiles.begin(), line.folderFiles.end());
+    std::vector<std::string> naming;
+    for (const std::string& path : line.givenPaths)
+        if (!inFolders.count(path)) naming.push_back(path);
+    line.givenPaths = std::move(naming);
+    line.folderFiles.clear();
     return line;
 }
 

@@ -8,9 +8,10 @@
 
 struct CommandLine {
     std::vector<std::string> documentPaths;  // canonical, in order, each file once; empty: the start-up world as it always was
-    std::vector<std::string> givenPaths;     // the path arguments themselves, canonical: they name the kept arrangement
+    std::vector<std::string> givenPaths;     // the path arguments themselves, canonical, but files a given folder holds: they name the kept arrangement
     std::vector<std::string> spelledPaths;   // the same made absolute as spelled, as earlier versions named it by
     bool fresh = false;                      // --fresh: start from the default places, not the kept arrangement
+    std::vector<std::string> folderFiles;    // while reading: the files the given folders hold
     std::string error;                       // why the arguments cannot be used; empty when they can
 
     bool understood() const { return error.empty(); }

@@ -157,16 +157,16 @@ TEST(CommandLineTest, TheSameFolderByAnySpellingIsOneWorld) {
         CommandLine line = parseCommandLine(c.arguments, c.startFolder);
         ASSERT_EQ(line.error, "");
         EXPECT_EQ(line.documentPaths, documents) << "a link to p1.png in the folder is p1.png";
-        if (c.arguments.size() == 1 || c.arguments[1] == "link") {
-            EXPECT_EQ(stateFileName(line.givenPaths), arrangement);
-        }
+        EXPECT_EQ(stateFileName(line.givenPaths), arrangement) << "a file the folder holds names nothing more";
     }
     // A file named before its folder keeps the first place it took.
     EXPECT_EQ(parseCommandLine({"photos/p10.png", "link"}, root).documentPaths,
               (std::vector<std::string>{root + "/photos/p10.png", root + "/photos/p1.png", root + "/photos/p2.png"}));
     std::set<std::string> names = {arrangement, stateFileName(parseCommandLine({"a/photos"}, root).givenPaths),
                                    stateFileName(parseCommandLine({"b/photos"}, root).givenPaths)};
-    EXPECT_EQ(names.size(), 3u) << "folders of the same last name are different worlds";
+    names.insert(stateFileName(parseCommandLine({"photos/p1.png"}, root).givenPaths));
+    names.insert(stateFileName(parseCommandLine({"a/photos", "photos/p1.png"}, root).givenPaths));
+    EXPECT_EQ(names.size(), 5u) << "folders of the same last name are different worlds, a file alone another";
     EXPECT_EQ(parseCommandLine({"link/../photos/p1.png"}, root).error, "") << "a link's \"..\" is its target's";
 }
 

@@ -338,6 +338,47 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     EXPECT_EQ(files::readFile(aside[0]), "{\"version\": 1, \"camera\": ") << "set aside whole";
 }
 
+// A page follows its file through a rename to a name that is not UTF-8, the folder opened again
+// through a link with one of its files named as well: one arrangement, one page per file.
+TEST_F(KeptArrangement, ARenamedFileKeepsItsPageThroughAnySpellingOfTheFolder) {
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitUntilStill());
+    ASSERT_TRUE(movePicture(0, -150)) << "the magenta page did not move: " << pictureOnScreen(0).describe();
+    ASSERT_TRUE(waitUntilStill());
+    Image leaving = shown;
+    ASSERT_TRUE(leave());
+    ASSERT_EQ(kept()["files"].size(), 3u) << files::readFile(stateFile());
+
+    // Renamed from first in name order to last: unfollowed, it would take the cyan page's old place.
+    const std::string renamed = pictures + "/z-caf\xe9-magenta.png";
+    fs::rename(pictures + "/" + kPictures[0].name, renamed);
+    fs::create_directory_symlink(pictures, home + "/link");
+    ASSERT_TRUE(openWorld({home + "/link/", home + "/link/b-yellow.png"}));
+    EXPECT_TRUE(waitFor([&] {
+        return program.errorsSoFar().find("Arrangement restored: 1 file renamed") != std::string::npos;
+    })) << program.errorsSoFar();
+    EXPECT_EQ(program.errorsSoFar().find("gone"), std::string::npos) << program.errorsSoFar();
+    ASSERT_TRUE(waitForObjectCount(4)) << "b-yellow.png named again is still one page: " << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_TRUE(looksLike(leaving)) << "the renamed page is not where it was left";
+    input.tapKey(XK_y);  // a change: written under the new name
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(stateFiles().size(), 2u) << "one state file and its lock";
+
+    json state = kept();
+    ASSERT_EQ(state["documents"].size(), 3u) << state.dump(2);
+    const json& magenta = documentOf(state, "-magenta.png");
+    ASSERT_TRUE(magenta.is_object()) << state.dump(2);
+    EXPECT_EQ(magenta.value("fileBytes", ""), fs::canonical(pictures).string() + "/z-caf%E9-magenta.png") << magenta;
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_GT(pictureOnScreen(0).count, 0) << "the page of the renamed file is shown";
+    std::string said = program.errorsSoFar();
+    EXPECT_EQ(said.find("Arrangement restored"), std::string::npos) << "read back under its own bytes: " << said;
+    ASSERT_TRUE(leave());
+}
+
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {}, stateEnvironment));
     ASSERT_TRUE(waitForScene(&shown));

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,35 @@ std::string canonicalPath(const std::string& path) {
     return canonical;
 }
 
+// An entry that is a link is known by the file it leads to.
+std::string resolvedEntry(const std::string& entry) {
+    std::string canonical = canonicalPath(entry);
+    return canonical.empty() ? entry : canonical;
+}
+
+void addFolderDocument(const std::string& entry, CommandLine& line) {
+    line.documentPaths.push_back(resolvedEntry(entry));
+    line.folderFiles.push_back(line.documentPaths.back());
+}
+
+// The folder's own document, then its image files and the folders in it, in
+// natural order: one level down only, so a link can lead nowhere endless.
+void addSubFolder(const std::string& entry, CommandLine& line) {
+    SubFolder sub{resolvedEntry(entry), {}};
+    addFolderDocument(sub.folder, line);
+    FolderImages inside = listFolderImages(sub.folder);  // one that cannot be read stands alone
+    std::vector<std::string> entries = inside.paths;
+    entries.insert(entries.end(), inside.folders.begin(), inside.folders.end());
+    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+        return naturalLess(fs::path(a).filename().string(), fs::path(b).filename().string());
+    });
+    for (const std::string& file : entries) {
+        addFolderDocument(file, line);
+        sub.files.push_back(line.documentPaths.back());
+    }
+    line.subFolders.push_back(sub);
+}
+
 // Adds what one path argument stands for, or says why it cannot.
 std::string addPath(const std::string& argument, const std::string& startFolder, CommandLine& line) {
     if (argument.empty()) return "no such file or folder: " + quoted(argument);
@@ -58,13 +88,9 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     if (fs::is_directory(status)) {
         FolderImages folder = listFolderImages(path);
         if (!folder.error.empty()) return "cannot read the folder " + quoted(argument) + ": " + folder.error;
-        if (folder.paths.empty()) return "no image files in the folder " + quoted(argument);
-        // An entry that is a link is known by the file it leads to.
-        for (const std::string& entry : folder.paths) {
-            std::string canonical = canonicalPath(entry);
-            line.documentPaths.push_back(canonical.empty() ? entry : canonical);
-            line.folderFiles.push_back(line.documentPaths.back());
-        }
+        if (folder.paths.empty() && folder.folders.empty()) return "no image files in the folder " + quoted(argument);
+        for (const std::string& entry : folder.paths) addFolderDocument(entry, line);
+        for (const std::string& entry : folder.folders) addSubFolder(entry, line);
         return "";
     }
     // A pipe or a device would block the image decoder for good.
@@ -94,6 +120,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
             line.givenPaths.clear();
             line.spelledPaths.clear();
             line.folderFiles.clear();
+            line.subFolders.clear();
             return line;
         }
     }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/callbacks.h"
+#include "app/folder_collections.h"
 #include "app/world_app.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
@@ -83,7 +84,8 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, const std::vec
     std::atexit(saveAtExit);
 }
 
-void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller) {
+void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller,
+                        const std::vector<SubFolder>& subFolders) {
     if (begun) return;
     FileCounts removed;  // none when started fresh: every file comes back
     std::vector<std::string> files = worldFiles(scene);
@@ -109,6 +111,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
             if (!notice.empty()) notices.push_back(notice);
         }
     }
+    collectSubFolders(subFolders, scene, controller.collections);
     if (!statePath.empty()) {
         if (identities.empty()) identities = identifyFiles(files, kept);
         begunWith = filesBegunWith(scene, removed);

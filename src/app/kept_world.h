@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "state/arrangement.h"
 #include "state/arrangement_keeper.h"
 #include "state/state_file.h"
@@ -30,8 +31,10 @@ struct KeptWorld {
     // `spelledPaths`: the same as spelled, which named it in earlier versions.
     void open(const std::vector<std::string>& namingPaths, const std::vector<std::string>& spelledPaths,
               bool startFresh);
-    // Right after the loading pass has made one document per file.
-    void restore(Scene& scene, Camera& camera, InteractionController& controller);
+    // Right after the loading pass has made one document per file; then the
+    // given folders' folders become collections.
+    void restore(Scene& scene, Camera& camera, InteractionController& controller,
+                 const std::vector<SubFolder>& subFolders = {});
     // From the timer: a look at the world when one is due. True when it
     // changed a message line.
     bool keep(Scene& scene, const Camera& camera, long long nowMs);

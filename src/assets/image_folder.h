@@ -17,12 +17,13 @@ bool hasImageExtension(const std::string& fileName);
 bool naturalLess(const std::string& a, const std::string& b);
 
 // What scanning a folder found: the image files' full paths (the folder's path
-// joined with each name), or a reason it could not be read.
+// joined with each name), the folders inside it, or a reason it could not be read.
 struct FolderImages {
     std::vector<std::string> paths;
+    std::vector<std::string> folders;  // not hidden, in natural name order
     std::string error;  // empty when the folder was read
 };
 
-// Regular files only (symbolic links followed): a folder, pipe or device
-// named like an image is left out.
+// Regular files only (symbolic links followed): a pipe or device named like
+// an image is left out, a folder named like one is among the folders.
 FolderImages listFolderImages(const std::string& folder);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -59,8 +60,8 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         {{"b.JPG", "--fresh", "a.png"}, {"b.JPG", "a.png"}, true, ""},
         {{"./a.png", "a.png"}, {"a.png"}, false, ""},  // one document per file
         {{"notes.txt"}, {"notes.txt"}, false, ""},  // a file given by name is taken as it is
-        {{"pics"}, {"pics/img2.png", "pics/img10.png"}, false, ""},
-        {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "a.png"}, false, ""},
+        {{"pics"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png"}, false, ""},  // then its folders
+        {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png", "a.png"}, false, ""},
         {{"pics/../a.png"}, {"a.png"}, false, ""},
         {{"--", "--fresh"}, {"--fresh"}, false, ""},
         {{"--fresh", "--", "a.png"}, {"a.png"}, true, ""},
@@ -199,4 +200,33 @@ TEST(CommandLineTest, AnArrangementKeptUnderAnotherSpellingIsFoundOnce) {
     }
     EXPECT_EQ(files::readFile(canonical), "kept under the link") << "the canonical file is never replaced";
     unsetenv("XDG_STATE_HOME");
+}
+
+// A given folder's folders, one level down, each its own document and then its documents, to be
+// a collection; deeper folders are documents of theirs, hidden ones left out.
+TEST(CommandLineTest, AFoldersFoldersComeAfterItsFilesWithTheirOwn) {
+    SpelledFolders folders;
+    const std::string photos = folders.path + "/photos";
+    for (const char* name : {"trip/10.png", "trip/2.png", "trip/deeper/x.png", "trip/.hidden/y.png", "trip/notes.txt",
+                             ".hidden/z.png", "empty/"}) {
+        fs::create_directories(fs::path(photos + "/" + name).parent_path());
+        if (name[std::strlen(name) - 1] != '/') files::writeFile(photos + "/" + name, "bytes");
+    }
+    CommandLine line = parseCommandLine({"photos", "photos/trip/2.png"}, folders.path);
+    ASSERT_EQ(line.error, "");
+    std::vector<std::string> expected;
+    for (const char* name : {"p1.png", "p2.png", "p10.png", "empty", "trip", "trip/2.png", "trip/10.png", "trip/deeper"})
+        expected.push_back(photos + "/" + name);
+    EXPECT_EQ(line.documentPaths, expected);
+    ASSERT_EQ(line.subFolders.size(), 2u);
+    EXPECT_EQ(line.subFolders[0].folder, photos + "/empty");
+    EXPECT_TRUE(line.subFolders[0].files.empty());
+    EXPECT_EQ(line.subFolders[1].folder, photos + "/trip");
+    EXPECT_EQ(line.subFolders[1].files, (std::vector<std::string>{photos + "/trip/2.png", photos + "/trip/10.png",
+                                                                  photos + "/trip/deeper"}));
+    EXPECT_EQ(line.givenPaths, std::vector<std::string>{photos}) << "a file of a folder inside names nothing more";
+    // A folder of folders alone still has something to show.
+    EXPECT_EQ(parseCommandLine({"photos/trip/deeper/.."}, folders.path).error, "");
+    fs::create_directories(folders.path + "/bare/.hidden");
+    EXPECT_EQ(parseCommandLine({"bare"}, folders.path).error, "no image files in the folder \"bare\"");
 }

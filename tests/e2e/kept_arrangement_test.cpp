@@ -379,6 +379,35 @@ TEST_F(KeptArrangement, ARenamedFileKeepsItsPageThroughAnySpellingOfTheFolder) {
     ASSERT_TRUE(leave());
 }
 
+// A folder inside the folder is a collection of its pictures in a grid, its own document the
+// parent, kept like any collection and not made a second time.
+TEST_F(KeptArrangement, AFolderInsideIsAGridCollectionKeptLikeAnyOther) {
+    fs::create_directories(pictures + "/trip/.hidden");
+    for (const Picture& picture : kPictures) writePicture(pictures + "/trip/" + picture.name, picture.colour);
+    writePicture(pictures + "/trip/.hidden/x.png", {0, 0, 0});
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(3 + 1 + 3 + 1)) << "the pictures, the folder, its pictures and the ship: " << seen();
+    ASSERT_TRUE(waitUntilStill());
+    input.tapKey(XK_y);
+    ASSERT_TRUE(leave());
+    json state = kept();
+    ASSERT_EQ(state["collections"].size(), 1u) << state.dump(2);
+    const json& trip = state["collections"][0];
+    EXPECT_EQ(trip["layout"], "grid");
+    std::string folder = fs::canonical(pictures).string() + "/trip";
+    EXPECT_EQ(state["documents"][trip["parent"].get<std::size_t>()]["file"], folder);
+    std::vector<std::string> children;
+    for (const json& child : trip["children"]) children.push_back(state["documents"][child.get<std::size_t>()]["file"]);
+    EXPECT_EQ(children, (std::vector<std::string>{folder + "/a-magenta.png", folder + "/b-yellow.png",
+                                                  folder + "/c-cyan.png"}));
+
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(8)) << seen();
+    input.tapKey(XK_y);
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(kept()["collections"], state["collections"]) << "restored, not made again";
+}
+
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {}, stateEnvironment));
     ASSERT_TRUE(waitForScene(&shown));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -96,6 +97,7 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     // A pipe or a device would block the image decoder for good.
     if (!fs::is_regular_file(status)) return "not a file or folder: " + quoted(argument);
     line.documentPaths.push_back(path);
+    line.namedFiles.push_back(path);
     return "";
 }
 
@@ -121,15 +123,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
             line.spelledPaths.clear();
             line.folderFiles.clear();
             line.subFolders.clear();
+            line.namedFiles.clear();
             return line;
         }
     }
-    // One document per file, at the first place it takes.
-    std::set<std::string> seen;
-    std::vector<std::string> once;
+    // A file has a document for each time it is named on its own, and one
+    // however many folders hold it, at the first places it takes.
+    std::map<std::string, std::size_t> allowed, taken;
+    for (const std::string& path : line.namedFiles) ++allowed[path];
+    std::vector<std::string> kept;
     for (const std::string& path : line.documentPaths)
-        if (seen.insert(path).second) once.push_back(path);
-    line.documentPaths = std::move(once);
+        if (taken[path]++ < std::max<std::size_t>(allowed[path], 1)) kept.push_back(path);
+    line.documentPaths = std::move(kept);
+    line.namedFiles.clear();
     // A file that a given folder holds adds nothing to the world: the folder's
     // arrangement is the one it opens.
     std::set<std::string> inFolders(line.folderFiles.begin(), line.folderFiles.end());

@@ -14,12 +14,13 @@ struct SubFolder {
 };
 
 struct CommandLine {
-    std::vector<std::string> documentPaths;  // canonical, in order, each file once; empty: the start-up world as it always was
+    std::vector<std::string> documentPaths;  // canonical, in order; empty: the start-up world as it always was
     std::vector<std::string> givenPaths;     // the path arguments themselves, canonical, but files a given folder holds: they name the kept arrangement
     std::vector<std::string> spelledPaths;   // the same made absolute as spelled, as earlier versions named it by
     bool fresh = false;                      // --fresh: start from the default places, not the kept arrangement
     std::vector<SubFolder> subFolders;       // of the given folders, their documents among documentPaths
     std::vector<std::string> folderFiles;    // while reading: the files the given folders hold
+    std::vector<std::string> namedFiles;     // while reading: the files named on their own, as often as named
     std::string error;                       // why the arguments cannot be used; empty when they can
 
     bool understood() const { return error.empty(); }
@@ -38,8 +39,10 @@ extern const char* const kStartFolderVariable;  // "ORRELAN_START_FOLDER"
 // anywhere until "--"; after it every argument is a path. A file given by
 // name is taken whatever its kind; a folder gives its image files (see
 // listFolderImages), then each folder inside it, in natural order, with that
-// folder's image files and folders. A file given again, by name or through
-// its folder, is one document, at its first place.
+// folder's image files and folders. A file has a document for each time it
+// is named on its own, and one however many given folders hold it (a file
+// named and also in a given folder is one document), at the first places it
+// takes.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder);
 
 // The folder relative paths mean: the launcher's variable when it is set,

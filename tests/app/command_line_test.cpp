@@ -58,7 +58,11 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         {{"--fresh"}, {}, true, ""},
         {{"a.png"}, {"a.png"}, false, ""},
         {{"b.JPG", "--fresh", "a.png"}, {"b.JPG", "a.png"}, true, ""},
-        {{"./a.png", "a.png"}, {"a.png"}, false, ""},  // one document per file
+        {{"./a.png", "a.png"}, {"a.png", "a.png"}, false, ""},  // named twice: two documents
+        {{"pics/img2.png", "pics", "pics/img2.png"},  // named twice: two, at the first two places it takes
+         {"pics/img2.png", "pics/img2.png", "pics/img10.png", "pics/sub.png"}, false, ""},
+        {{"pics", "pics/img10.png", "./pics"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png"}, false,
+         ""},  // named once and held by folders: one document, at its first place
         {{"notes.txt"}, {"notes.txt"}, false, ""},  // a file given by name is taken as it is
         {{"pics"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png"}, false, ""},  // then its folders
         {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png", "a.png"}, false, ""},

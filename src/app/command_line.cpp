@@ -53,12 +53,12 @@ void addFolderDocument(const std::string& entry, CommandLine& line) {
     line.folderFiles.push_back(line.documentPaths.back());
 }
 
-// The folder's own document, then its image files and the folders in it, in
+// The folder's own document, then its files and the folders in it, in
 // natural order: one level down only, so a link can lead nowhere endless.
 void addSubFolder(const std::string& entry, CommandLine& line) {
     SubFolder sub{resolvedEntry(entry), {}};
     addFolderDocument(sub.folder, line);
-    FolderImages inside = listFolderImages(sub.folder);  // one that cannot be read stands alone
+    FolderListing inside = listFolder(sub.folder);  // one that cannot be read stands alone
     std::vector<std::string> entries = inside.paths;
     entries.insert(entries.end(), inside.folders.begin(), inside.folders.end());
     std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
@@ -87,9 +87,9 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     if (status.type() == fs::file_type::not_found) return "no such file or folder: " + quoted(argument);
     if (error) return "cannot examine " + quoted(argument) + ": " + error.message();
     if (fs::is_directory(status)) {
-        FolderImages folder = listFolderImages(path);
+        FolderListing folder = listFolder(path);
         if (!folder.error.empty()) return "cannot read the folder " + quoted(argument) + ": " + folder.error;
-        if (folder.paths.empty() && folder.folders.empty()) return "no image files in the folder " + quoted(argument);
+        if (folder.paths.empty() && folder.folders.empty() && line.emptyFolder.empty()) line.emptyFolder = argument;
         for (const std::string& entry : folder.paths) addFolderDocument(entry, line);
         for (const std::string& entry : folder.folders) addSubFolder(entry, line);
         return "";
@@ -127,6 +127,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
             return line;
         }
     }
+    // An empty folder among others is no reason to refuse them.
+    if (line.documentPaths.empty() && !line.emptyFolder.empty()) {
+        line.error = "no files in the folder \"" + line.emptyFolder + "\"";
+        line.givenPaths.clear();
+        line.spelledPaths.clear();
+        line.subFolders.clear();
+    }
+    line.emptyFolder.clear();
     // A file has a document for each time it is named on its own, and one
     // however many folders hold it, at the first places it takes.
     std::map<std::string, std::size_t> allowed, taken;

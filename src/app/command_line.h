@@ -10,7 +10,7 @@
 // document (the folder's card) the parent.
 struct SubFolder {
     std::string folder;              // canonical
-    std::vector<std::string> files;  // canonical, in natural name order: its image files and the folders in it
+    std::vector<std::string> files;  // canonical, in natural name order: its files and the folders in it
 };
 
 struct CommandLine {
@@ -21,6 +21,7 @@ struct CommandLine {
     std::vector<SubFolder> subFolders;       // of the given folders, their documents among documentPaths
     std::vector<std::string> folderFiles;    // while reading: the files the given folders hold
     std::vector<std::string> namedFiles;     // while reading: the files named on their own, as often as named
+    std::string emptyFolder;                 // while reading: the first folder argument with nothing in it
     std::string error;                       // why the arguments cannot be used; empty when they can
 
     bool understood() const { return error.empty(); }
@@ -37,12 +38,11 @@ extern const char* const kStartFolderVariable;  // "ORRELAN_START_FOLDER"
 // `startFolder` (absolute), then resolved (links, "..", doubled slashes), so
 // that every spelling of a file names the one file. Options may stand
 // anywhere until "--"; after it every argument is a path. A file given by
-// name is taken whatever its kind; a folder gives its image files (see
-// listFolderImages), then each folder inside it, in natural order, with that
-// folder's image files and folders. A file has a document for each time it
-// is named on its own, and one however many given folders hold it (a file
-// named and also in a given folder is one document), at the first places it
-// takes.
+// name is taken whatever its kind; a folder gives its files (see
+// listFolder), then each folder inside it, in natural order, with that
+// folder's files and folders; only when nothing at all is left to show is
+// that an error. A file given again, by name or through
+// its folder, is one document, at its first place.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder);
 
 // The folder relative paths mean: the launcher's variable when it is set,

@@ -59,8 +59,8 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-FolderImages listFolderImages(const std::string& folder) {
-    FolderImages found;
+FolderListing listFolder(const std::string& folder) {
+    FolderListing found;
     std::error_code error;
     std::vector<std::string> names, folders;
     for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
@@ -71,7 +71,7 @@ FolderImages listFolderImages(const std::string& folder) {
         fs::file_status status = fs::status(entry.path(), statError);
         if (fs::is_directory(status))
             folders.push_back(name);
-        else if (fs::is_regular_file(status) && hasImageExtension(name))
+        else if (fs::is_regular_file(status))
             names.push_back(name);
     }
     if (error) {

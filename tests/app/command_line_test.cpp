@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A start folder with two images, a text file, a file named like an option, a folder of images
-// and one without any, and a pipe.
+// A start folder with two images, a text file, a file named like an option, a folder of images,
+// one of a text file, one with nothing but a hidden file, and a pipe.
 struct StartFolder {
     std::string path;
     StartFolder() {
@@ -29,7 +29,7 @@ struct StartFolder {
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
         for (const char* name : {"a.png", "b.JPG", "notes.txt", "--fresh", "pics/img10.png", "pics/img2.png",
-                                 "pics/.hidden.png", "pics/notes.md", "empty/readme.txt"}) {
+                                 "pics/.hidden.png", "pics/notes.md", "empty/readme.txt", "bare/.hidden"}) {
             fs::create_directories(fs::path(path + "/" + name).parent_path());
             files::writeFile(path + "/" + name, "bytes");
         }
@@ -60,12 +60,12 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         {{"b.JPG", "--fresh", "a.png"}, {"b.JPG", "a.png"}, true, ""},
         {{"./a.png", "a.png"}, {"a.png", "a.png"}, false, ""},  // named twice: two documents
         {{"pics/img2.png", "pics", "pics/img2.png"},  // named twice: two, at the first two places it takes
-         {"pics/img2.png", "pics/img2.png", "pics/img10.png", "pics/sub.png"}, false, ""},
-        {{"pics", "pics/img10.png", "./pics"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png"}, false,
+         {"pics/img2.png", "pics/img2.png", "pics/img10.png", "pics/notes.md", "pics/sub.png"}, false, ""},
+        {{"pics", "pics/img10.png", "./pics"}, {"pics/img2.png", "pics/img10.png", "pics/notes.md", "pics/sub.png"}, false,
          ""},  // named once and held by folders: one document, at its first place
         {{"notes.txt"}, {"notes.txt"}, false, ""},  // a file given by name is taken as it is
-        {{"pics"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png"}, false, ""},  // then its folders
-        {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "pics/sub.png", "a.png"}, false, ""},
+        {{"pics"}, {"pics/img2.png", "pics/img10.png", "pics/notes.md", "pics/sub.png"}, false, ""},  // files, then folders
+        {{"./pics/", "a.png"}, {"pics/img2.png", "pics/img10.png", "pics/notes.md", "pics/sub.png", "a.png"}, false, ""},
         {{"pics/../a.png"}, {"a.png"}, false, ""},
         {{"--", "--fresh"}, {"--fresh"}, false, ""},
         {{"--fresh", "--", "a.png"}, {"a.png"}, true, ""},
@@ -73,7 +73,9 @@ TEST(CommandLineTest, ReadsOptionsAndPathsOrSaysWhyNot) {
         {{"a.png", "-x"}, {}, false, "unknown option \"-x\""},
         {{"a.png", "missing.png"}, {}, false, "no such file or folder: \"missing.png\""},
         {{""}, {}, false, "no such file or folder: \"\""},
-        {{"empty"}, {}, false, "no image files in the folder \"empty\""},
+        {{"empty"}, {"empty/readme.txt"}, false, ""},  // every kind of file
+        {{"bare"}, {}, false, "no files in the folder \"bare\""},
+        {{"bare", "a.png", "bare"}, {"a.png"}, false, ""},  // nothing to show there, but elsewhere
         {{"pipe.png"}, {}, false, "not a file or folder: \"pipe.png\""},
     };
     for (const Case& c : cases) {
@@ -219,7 +221,8 @@ TEST(CommandLineTest, AFoldersFoldersComeAfterItsFilesWithTheirOwn) {
     CommandLine line = parseCommandLine({"photos", "photos/trip/2.png"}, folders.path);
     ASSERT_EQ(line.error, "");
     std::vector<std::string> expected;
-    for (const char* name : {"p1.png", "p2.png", "p10.png", "empty", "trip", "trip/2.png", "trip/10.png", "trip/deeper"})
+    for (const char* name : {"p1.png", "p2.png", "p10.png", "empty", "trip", "trip/2.png", "trip/10.png", "trip/deeper",
+                             "trip/notes.txt"})
         expected.push_back(photos + "/" + name);
     EXPECT_EQ(line.documentPaths, expected);
     ASSERT_EQ(line.subFolders.size(), 2u);
@@ -227,10 +230,10 @@ TEST(CommandLineTest, AFoldersFoldersComeAfterItsFilesWithTheirOwn) {
     EXPECT_TRUE(line.subFolders[0].files.empty());
     EXPECT_EQ(line.subFolders[1].folder, photos + "/trip");
     EXPECT_EQ(line.subFolders[1].files, (std::vector<std::string>{photos + "/trip/2.png", photos + "/trip/10.png",
-                                                                  photos + "/trip/deeper"}));
+                                                                  photos + "/trip/deeper", photos + "/trip/notes.txt"}));
     EXPECT_EQ(line.givenPaths, std::vector<std::string>{photos}) << "a file of a folder inside names nothing more";
     // A folder of folders alone still has something to show.
     EXPECT_EQ(parseCommandLine({"photos/trip/deeper/.."}, folders.path).error, "");
     fs::create_directories(folders.path + "/bare/.hidden");
-    EXPECT_EQ(parseCommandLine({"bare"}, folders.path).error, "no image files in the folder \"bare\"");
+    EXPECT_EQ(parseCommandLine({"bare"}, folders.path).error, "no files in the folder \"bare\"");
 }

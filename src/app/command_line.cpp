@@ -101,6 +101,14 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     return "";
 }
 
+// Nothing of arguments that cannot be used, but why.
+CommandLine refused(const CommandLine& line) {
+    CommandLine nothing;
+    nothing.error = line.error;
+    nothing.fresh = line.fresh;
+    return nothing;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::string& startFolder) {
@@ -117,22 +125,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const st
         } else {
             line.error = addPath(argument, startFolder, line);
         }
-        if (!line.understood()) {
-            line.documentPaths.clear();
-            line.givenPaths.clear();
-            line.spelledPaths.clear();
-            line.folderFiles.clear();
-            line.subFolders.clear();
-            line.namedFiles.clear();
-            return line;
-        }
+        if (!line.understood()) return refused(line);
     }
     // An empty folder among others is no reason to refuse them.
     if (line.documentPaths.empty() && !line.emptyFolder.empty()) {
         line.error = "no files in the folder \"" + line.emptyFolder + "\"";
-        line.givenPaths.clear();
-        line.spelledPaths.clear();
-        line.subFolders.clear();
+        return refused(line);
     }
     line.emptyFolder.clear();
     // A file has a document for each time it is named on its own, and one

@@ -1,6 +1,6 @@
 // orrelan-bench [--repetitions N] [--only GROUP] [--table FILE]
 // GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, memory-long-use, picking,
-//        selection, cache, pacing, collections, scale, history, programs (only when named)
+//        selection, cache, pacing, collections, identity, scale, history, programs (only when named)
 // FILE: where the scale group writes its figures for the plot
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
@@ -18,6 +18,7 @@
 
 namespace bench {
 void benchCollections(const Options& options);  // collection_bench.cpp
+void benchIdentity(const Options& options);     // identity_bench.cpp
 }
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|scale|history|sky|programs] [--table FILE]\n", argv[0]);
+                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|sky|programs] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     if (wanted("selection")) bench::benchSelection(options);
     if (wanted("cache")) bench::benchCache(options);
     if (wanted("collections")) bench::benchCollections(options);
+    if (wanted("identity")) bench::benchIdentity(options);
     if (wanted("pacing")) bench::benchPacing(options);
     if (options.only == "sky") bench::benchSkyClear(options);  // only when named: run at 1920x1080
     if (wanted("scale")) bench::benchScale(options);

@@ -1,16 +1,23 @@
 #include "app/kept_world.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <set>
 
 #include "app/callbacks.h"
+#include "app/folder_collections.h"
 #include "app/world_app.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "scene/message_lines.h"
 #include "scene/scene.h"
+#include "scene/world_object.h"
 #include "state/arrangement_capture.h"
+#include "state/file_identity.h"
 #include "state/state_location.h"
 
 namespace {
@@ -25,9 +32,40 @@ std::string countOf(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The files of the world's documents, each once, in the world's order.
+std::vector<std::string> worldFiles(const Scene& scene) {
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    for (const WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document && !object->sourcePath.empty() && seen.insert(object->sourcePath).second)
+            files.push_back(object->sourcePath);
+    return files;
+}
+
+bool exists(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// Earlier versions named the file by the paths as spelled: when only that
+// name is there, it becomes the canonical one, read once and kept from then on.
+void adoptSpelledName(const std::string& statePath, const std::string& spelledPath) {
+    if (spelledPath == statePath || exists(statePath) || !exists(spelledPath)) return;
+    if (std::rename(spelledPath.c_str(), statePath.c_str()) != 0)
+        std::cerr << "orrelan-world: cannot rename " << spelledPath << " to " << statePath << std::endl;
+}
+
+std::string restoredNotice(std::size_t renamed, std::size_t gone) {
+    std::string said;
+    if (renamed > 0) said = countOf(renamed, "file", "files") + " renamed";
+    if (gone > 0) said += (said.empty() ? "" : ", ") + countOf(gone, "file has", "files have") + " gone";
+    return said.empty() ? "" : "Arrangement restored: " + said;
+}
+
 }  // namespace
 
-void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFresh) {
+void KeptWorld::open(const std::vector<std::string>& namingPaths, const std::vector<std::string>& spelledPaths,
+                     bool startFresh) {
     fresh = startFresh;
     std::string folder = stateFolderFromEnvironment();
     if (folder.empty()) {
@@ -39,34 +77,45 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
         notices.push_back(lock.problem == "open elsewhere"
                               ? "Arrangement open elsewhere: changes here are not saved"
                               : "Arrangement not saved: " + lock.problem);
-    else
+    else {
         removeUnfinishedWrites(statePath);
+        adoptSpelledName(statePath, folder + "/" + stateFileName(spelledPaths));
+    }
     std::atexit(saveAtExit);
 }
 
-void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller) {
+void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller,
+                        const std::vector<SubFolder>& subFolders) {
     if (begun) return;
     FileCounts removed;  // none when started fresh: every file comes back
+    std::vector<std::string> files = worldFiles(scene);
+    FileIdentities kept;  // what the file knew of them
     if (!statePath.empty() && !fresh) {
         StateRead read = readStateFile(statePath, std::time(nullptr), lock.held);
         if (read.status == StateReadStatus::Unreadable)
             notices.push_back("Arrangement unreadable (" + read.problem + ")" +
                               (read.movedTo.empty() ? "" : ", set aside as " + read.movedTo));
         if (read.status == StateReadStatus::Read) {
+            kept = read.arrangement.identities;
+            identities = identifyFiles(files, kept);
+            std::size_t renamed = followRenames(read.arrangement, files, identities);
             RestoreReport report = restoreArrangement(
                 read.arrangement, scene, camera,
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
             removed = read.arrangement.removed;
-            if (report.gone > 0)
-                notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +
-                                  " gone");
+            // A deletion outlives its file: so does what finds the file again.
+            for (const auto& [file, identity] : read.arrangement.identities) identities.emplace(file, identity);
+            std::string notice = restoredNotice(renamed, report.gone);
+            if (!notice.empty()) notices.push_back(notice);
         }
     }
+    collectSubFolders(subFolders, scene, controller.collections);
     if (!statePath.empty()) {
+        if (identities.empty()) identities = identifyFiles(files, kept);
         begunWith = filesBegunWith(scene, removed);
-        keeper.begin(statePath, captureArrangement(scene, camera, begunWith), lock.held);
+        keeper.begin(statePath, capture(scene, camera), lock.held);
         keeper.markBegun(worldMarkOf(scene, camera));
         begun = true;
     }
@@ -82,7 +131,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
 bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return false;
     KeeperReport report = keeper.look(
-        worldMarkOf(scene, camera), [&] { return captureArrangement(scene, camera, begunWith); }, nowMs);
+        worldMarkOf(scene, camera), [&] { return capture(scene, camera); }, nowMs);
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
@@ -98,11 +147,17 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
 
 void KeptWorld::saveNow(Scene& scene, const Camera& camera) {
     if (!begun) return;
-    KeeperReport report = keeper.saveNow(captureArrangement(scene, camera, begunWith));
+    KeeperReport report = keeper.saveNow(capture(scene, camera));
     if (!report.message.empty()) std::cerr << "orrelan-world: " << report.message << std::endl;
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {
     scene.setHudLine(text, line);
     if (!text.empty()) std::cerr << "orrelan-world: " << text << std::endl;
+}
+
+Arrangement KeptWorld::capture(const Scene& scene, const Camera& camera) const {
+    Arrangement arrangement = captureArrangement(scene, camera, begunWith);
+    arrangement.identities = identitiesNamed(arrangement, identities);
+    return arrangement;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "state/arrangement.h"
 #include "state/arrangement_keeper.h"
 #include "state/state_file.h"
@@ -24,14 +25,21 @@ struct KeptWorld {
     bool failureShown = false;  // a failed write shows until a write succeeds
     std::vector<std::string> notices;  // said when the world is restored
     FileCounts begunWith;  // each file's documents as restored, the removed ones counted too
+    FileIdentities identities;  // of the files the world opened with, and the kept ones still named
 
-    // `namingPaths`: the paths as the user gave them, which name the file.
-    void open(const std::vector<std::string>& namingPaths, bool startFresh);
-    // Right after the loading pass has made one document per file.
-    void restore(Scene& scene, Camera& camera, InteractionController& controller);
+    // `namingPaths`: the paths given, canonical, which name the file;
+    // `spelledPaths`: the same as spelled, which named it in earlier versions.
+    void open(const std::vector<std::string>& namingPaths, const std::vector<std::string>& spelledPaths,
+              bool startFresh);
+    // Right after the loading pass has made one document per file; then the
+    // given folders' folders become collections.
+    void restore(Scene& scene, Camera& camera, InteractionController& controller,
+                 const std::vector<SubFolder>& subFolders = {});
     // From the timer: a look at the world when one is due. True when it
     // changed a message line.
     bool keep(Scene& scene, const Camera& camera, long long nowMs);
     void saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
+    // The world as it is to be kept, with the identities of the files it names.
+    Arrangement capture(const Scene& scene, const Camera& camera) const;
 };

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     if (!theApp->commandLine.documentPaths.empty()) {
         // Only a world of the user's own files keeps its arrangement.
         theApp->kept = new KeptWorld();
-        theApp->kept->open(theApp->commandLine.givenPaths, theApp->commandLine.fresh);
+        theApp->kept->open(theApp->commandLine.givenPaths, theApp->commandLine.spelledPaths,
+                           theApp->commandLine.fresh);
     }
     theApp->windowX = 50;
     theApp->windowY = 50;

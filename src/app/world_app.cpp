@@ -152,7 +152,7 @@ void WorldApp::renderFrame() {
     if (loadingState == 1) {
         loadSkyTextures(*scene);
         runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading);
-        if (kept) kept->restore(*scene, *camera, *controller);
+        if (kept) kept->restore(*scene, *camera, *controller, commandLine.subFolders);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
     }

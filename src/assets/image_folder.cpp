@@ -59,23 +59,28 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-FolderImages listFolderImages(const std::string& folder) {
-    FolderImages found;
+FolderListing listFolder(const std::string& folder) {
+    FolderListing found;
     std::error_code error;
-    std::vector<std::string> names;
+    std::vector<std::string> names, folders;
     for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
         const fs::directory_entry& entry = *it;
         std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || !hasImageExtension(name)) continue;
+        if (name.empty() || name[0] == '.') continue;
         std::error_code statError;
-        if (!fs::is_regular_file(entry.path(), statError)) continue;
-        names.push_back(name);
+        fs::file_status status = fs::status(entry.path(), statError);
+        if (fs::is_directory(status))
+            folders.push_back(name);
+        else if (fs::is_regular_file(status))
+            names.push_back(name);
     }
     if (error) {
         found.error = error.message();
         return found;
     }
     std::sort(names.begin(), names.end(), naturalLess);
+    std::sort(folders.begin(), folders.end(), naturalLess);
     for (const std::string& name : names) found.paths.push_back((fs::path(folder) / name).string());
+    for (const std::string& name : folders) found.folders.push_back((fs::path(folder) / name).string());
     return found;
 }

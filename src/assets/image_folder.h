@@ -1,6 +1,6 @@
-// The image files a folder holds, as a world of documents is made from them:
-// the files directly inside it whose extension names a kind the image library
-// reads, hidden ones left out, in natural name order.
+// The files a folder holds, as a world of documents is made from them: every
+// regular file directly inside it and the folders inside it, hidden ones left
+// out, in natural name order; and which names the image library reads.
 #pragma once
 
 #include <string>
@@ -16,13 +16,14 @@ bool hasImageExtension(const std::string& fileName);
 // the order is total.
 bool naturalLess(const std::string& a, const std::string& b);
 
-// What scanning a folder found: the image files' full paths (the folder's path
-// joined with each name), or a reason it could not be read.
-struct FolderImages {
+// What scanning a folder found: the files' full paths (the folder's path
+// joined with each name), the folders inside it, or a reason it could not be read.
+struct FolderListing {
     std::vector<std::string> paths;
+    std::vector<std::string> folders;  // not hidden, in natural name order
     std::string error;  // empty when the folder was read
 };
 
-// Regular files only (symbolic links followed): a folder, pipe or device
-// named like an image is left out.
-FolderImages listFolderImages(const std::string& folder);
+// Regular files of any kind (symbolic links followed): a pipe or device is
+// left out, a folder is among the folders.
+FolderListing listFolder(const std::string& folder);

@@ -16,12 +16,17 @@ bool KeptDocument::operator==(const KeptDocument& other) const {
            std::equal(color, color + 3, other.color);
 }
 
+bool KeptIdentity::operator==(const KeptIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           digest == other.digest;
+}
+
 bool KeptCollection::operator==(const KeptCollection& other) const {
     return parent == other.parent && children == other.children && layout == other.layout;
 }
 
 bool Arrangement::operator==(const Arrangement& other) const {
     return camera == other.camera && documents == other.documents && removed == other.removed &&
-           collections == other.collections && bookmarks == other.bookmarks && skyTextured == other.skyTextured &&
+           collections == other.collections && identities == other.identities && bookmarks == other.bookmarks && skyTextured == other.skyTextured &&
            groundTextured == other.groundTextured && groundLit == other.groundLit;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,21 @@ struct KeptCollection {
 // How many documents of each file (by absolute path).
 using FileCounts = std::map<std::string, std::size_t>;
 
+// What finds a file again after a rename or a move: its device and inode,
+// else its size and a digest of its first and last 64 KiB. `modified` tells
+// whether a digest taken earlier still holds.
+struct KeptIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0;  // nanoseconds since the epoch
+    std::string digest;         // 16 hex digits
+
+    bool operator==(const KeptIdentity& other) const;
+    bool operator!=(const KeptIdentity& other) const { return !(*this == other); }
+};
+
+// By absolute path, for files that documents and `removed` name.
+using FileIdentities = std::map<std::string, KeptIdentity>;
+
 struct Arrangement {
     KeptPose camera;
     std::vector<KeptDocument> documents;
@@ -58,6 +74,7 @@ struct Arrangement {
     // though still there. A count, as a file given twice has two documents.
     FileCounts removed;
     std::vector<KeptCollection> collections;
+    FileIdentities identities;  // absent from files written before renames were followed
     std::array<KeptBookmark, kKeptBookmarkCount> bookmarks;
     bool skyTextured = false;
     bool groundTextured = true;

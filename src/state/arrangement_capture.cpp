@@ -157,6 +157,7 @@ RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, C
         if (object->kind == ObjectKind::Document && !object->sourcePath.empty())
             byFile[object->sourcePath].push_back(object);
 
+    FileCounts given = documentsPerFile(scene);
     std::vector<WorldObject*> resolved(arrangement.documents.size(), nullptr);
     std::vector<WorldObject*> placed;
     for (std::size_t i = 0; i < arrangement.documents.size(); ++i) {
@@ -168,7 +169,9 @@ RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, C
         } else {
             std::deque<WorldObject*>& candidates = byFile[kept.file];
             if (candidates.empty()) {
-                ++report.gone;
+                // A file given fewer times than before is not gone: its
+                // extra documents are left out, as a deletion would.
+                if (!given.count(kept.file)) ++report.gone;
                 continue;
             }
             object = candidates.front();

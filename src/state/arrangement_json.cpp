@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -91,21 +92,131 @@ KeptPose poseFromJson(const json& object, const std::string& where) {
     return pose;
 }
 
-std::string absolutePath(const json& value, const std::string& where) {
-    if (!value.is_string()) throw Refusal(where + " is not a path");
-    std::string path = value.get<std::string>();
+std::string checkedAbsolute(const std::string& path, const std::string& where) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
         throw Refusal(where + " is not an absolute path");
     return path;
 }
 
+std::string absolutePath(const json& value, const std::string& where) {
+    if (!value.is_string()) throw Refusal(where + " is not a path");
+    return checkedAbsolute(value.get<std::string>(), where);
+}
+
+// File names are bytes; JSON strings are UTF-8. A name that is not UTF-8 is
+// written a second time, in ASCII with its other bytes as %XX, so that it
+// reads back byte for byte (the plain field then shows it with replacement
+// characters, for people and for earlier versions).
+bool isUtf8(const std::string& text) {
+    try {
+        json(text).dump();  // the library's strict check: overlong forms and lone bytes refused
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
+
+std::string escapedBytes(const std::string& bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '%') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string bytesFromEscaped(const json& value, const std::string& where) {
+    if (!value.is_string()) throw Refusal(where + " is not an escaped path");
+    std::string escaped = value.get<std::string>(), bytes;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '%') {
+            bytes += escaped[i];
+            continue;
+        }
+        int high = i + 2 < escaped.size() ? hexValue(escaped[i + 1]) : -1;
+        int low = high >= 0 ? hexValue(escaped[i + 2]) : -1;
+        if (low < 0) throw Refusal(where + " holds a % without two hex digits");
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return checkedAbsolute(bytes, where);
+}
+
+// Sets `key` to the path, and `key`Bytes to its escaped form when it is not UTF-8.
+void putPath(json& object, const std::string& key, const std::string& path) {
+    object[key] = path;
+    if (!isUtf8(path)) object[key + "Bytes"] = escapedBytes(path);
+}
+
+// The escaped form when there is one, else the plain field; empty for null
+// when `nullable`.
+std::string keptPath(const json& object, const std::string& key, bool nullable, const std::string& where) {
+    auto bytes = object.find(key + "Bytes");
+    if (bytes != object.end()) return bytesFromEscaped(*bytes, where + "." + key + "Bytes");
+    const json& plain = field(object, key.c_str(), where);
+    if (nullable && plain.is_null()) return "";
+    if (nullable && !plain.is_string()) throw Refusal(where + "." + key + " is neither a path nor null");
+    return absolutePath(plain, where + "." + key);
+}
+
+std::uint64_t whole(const json& object, const char* key, const std::string& where) {
+    const json& value = field(object, key, where);
+    if (!value.is_number_unsigned()) throw Refusal(where + "." + key + " is not a whole number");
+    return value.get<std::uint64_t>();
+}
+
+bool isDigest(const std::string& text) {
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+json identityToJson(const std::string& file, const KeptIdentity& identity) {
+    json entry = json::object();
+    putPath(entry, "file", file);
+    entry["device"] = identity.device;
+    entry["inode"] = identity.inode;
+    entry["size"] = identity.size;
+    entry["modified"] = identity.modified;
+    entry["digest"] = identity.digest;
+    return entry;
+}
+
+KeptIdentity identityFromJson(const json& object, const std::string& where) {
+    KeptIdentity identity;
+    identity.device = whole(object, "device", where);
+    identity.inode = whole(object, "inode", where);
+    identity.size = whole(object, "size", where);
+    const json& modified = field(object, "modified", where);
+    if (!modified.is_number_integer() ||
+        (modified.is_number_unsigned() && modified.get<std::uint64_t>() > INT64_MAX))
+        throw Refusal(where + ".modified is not a whole number");
+    identity.modified = modified.get<std::int64_t>();
+    const json& digest = field(object, "digest", where);
+    if (!digest.is_string() || !isDigest(digest.get<std::string>()))
+        throw Refusal(where + ".digest is not 16 hex digits");
+    identity.digest = digest.get<std::string>();
+    return identity;
+}
+
 KeptDocument documentFromJson(const json& object, const std::string& where) {
     KeptDocument document;
-    const json& file = field(object, "file", where);
-    if (file.is_string())
-        document.file = absolutePath(file, where + ".file");
-    else if (!file.is_null())
-        throw Refusal(where + ".file is neither a path nor null");
+    if (!object.is_object()) throw Refusal(where + " is not an object");
+    document.file = keptPath(object, "file", true, where);
     document.x = number(object, "x", -kMaxPlace, kMaxPlace, where);
     document.y = number(object, "y", -kMaxPlace, kMaxPlace, where);
     document.z = number(object, "z", -kMaxPlace, kMaxPlace, where);
@@ -169,9 +280,31 @@ Arrangement arrangementFromJson(const json& root) {
     auto removed = root.find("removed");
     if (removed != root.end()) {
         if (!removed->is_array() || removed->size() > kMaxDocuments) throw Refusal("removed is not a list");
+        // Beside it, only when a name is not UTF-8: its escaped form at the same index.
+        auto bytes = root.find("removedBytes");
+        if (bytes != root.end() && (!bytes->is_array() || bytes->size() != removed->size()))
+            throw Refusal("removedBytes is not a list as long as removed");
         // A file once for each of its documents that was deleted.
-        for (std::size_t i = 0; i < removed->size(); ++i)
-            ++arrangement.removed[absolutePath((*removed)[i], "removed[" + std::to_string(i) + "]")];
+        for (std::size_t i = 0; i < removed->size(); ++i) {
+            std::string where = "removed[" + std::to_string(i) + "]";
+            bool escaped = bytes != root.end() && !(*bytes)[i].is_null();
+            ++arrangement.removed[escaped ? bytesFromEscaped((*bytes)[i], "removedBytes[" + std::to_string(i) + "]")
+                                          : absolutePath((*removed)[i], where)];
+        }
+    }
+
+    // Absent from files written before renames were followed: no file is known by its identity.
+    auto files = root.find("files");
+    if (files != root.end()) {
+        if (!files->is_array() || files->size() > 2 * kMaxDocuments) throw Refusal("files is not a list");
+        for (std::size_t i = 0; i < files->size(); ++i) {
+            std::string where = "files[" + std::to_string(i) + "]";
+            const json& entry = (*files)[i];
+            if (!entry.is_object()) throw Refusal(where + " is not an object");
+            std::string file = keptPath(entry, "file", false, where);
+            if (!arrangement.identities.emplace(file, identityFromJson(entry, where)).second)
+                throw Refusal(where + " names a file listed before");
+        }
     }
 
     const json& collections = field(root, "collections", "the file");
@@ -197,18 +330,27 @@ Arrangement arrangementFromJson(const json& root) {
 std::string arrangementToJson(const Arrangement& arrangement) {
     json documents = json::array();
     for (const KeptDocument& document : arrangement.documents) {
-        documents.push_back({{"file", document.file.empty() ? json(nullptr) : json(document.file)},
-                             {"x", readable(document.x)},
-                             {"y", readable(document.y)},
-                             {"z", readable(document.z)},
-                             {"scale", readable(document.scale)},
-                             {"color",
-                              {readable(document.color[0]), readable(document.color[1]),
-                               readable(document.color[2])}}});
+        json entry = {{"file", nullptr},
+                      {"x", readable(document.x)},
+                      {"y", readable(document.y)},
+                      {"z", readable(document.z)},
+                      {"scale", readable(document.scale)},
+                      {"color",
+                       {readable(document.color[0]), readable(document.color[1]), readable(document.color[2])}}};
+        if (!document.file.empty()) putPath(entry, "file", document.file);
+        documents.push_back(entry);
     }
-    json removed = json::array();
+    json removed = json::array(), removedBytes = json::array();
+    bool anyEscaped = false;
     for (const auto& [file, count] : arrangement.removed)
-        for (std::size_t i = 0; i < count; ++i) removed.push_back(file);
+        for (std::size_t i = 0; i < count; ++i) {
+            removed.push_back(file);
+            bool escaped = !isUtf8(file);
+            removedBytes.push_back(escaped ? json(escapedBytes(file)) : json(nullptr));
+            anyEscaped = anyEscaped || escaped;
+        }
+    json files = json::array();
+    for (const auto& [file, identity] : arrangement.identities) files.push_back(identityToJson(file, identity));
     json collections = json::array();
     for (const KeptCollection& collection : arrangement.collections)
         collections.push_back(
@@ -225,9 +367,11 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                  {"documents", documents},
                  {"removed", removed},
                  {"collections", collections},
-                 {"bookmarks", bookmarks}};
+                 {"bookmarks", bookmarks},
+                 {"files", files}};
+    if (anyEscaped) root["removedBytes"] = removedBytes;
     // Paths are written as they are, not escaped to ASCII; a name that is not
-    // UTF-8 is written with replacement characters rather than refused.
+    // UTF-8 shows replacement characters, its bytes kept in its escaped twin.
     return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

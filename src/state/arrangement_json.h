@@ -16,6 +16,8 @@ struct ParsedArrangement {
 
 // Refuses text that is not JSON, lacks a field, holds a number out of its
 // range, an index to no document or a path that is not absolute, or was
-// written by a newer version. Only `removed` may be missing (files written
-// before it was kept): then nothing was removed.
+// written by a newer version. Only `removed` and `files` may be missing
+// (files written before they were kept): then nothing was removed and no
+// file is known by its identity. A name that is not UTF-8 is read from its
+// escaped form (`fileBytes`, `removedBytes`), byte for byte.
 ParsedArrangement parseArrangement(const std::string& text);

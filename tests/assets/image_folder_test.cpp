@@ -1,4 +1,4 @@
-// The images of a folder: which names count as images, natural name order, and what a folder
+// The files of a folder: which names count as images, natural name order, and what a folder
 // listing leaves out.
 #include "assets/image_folder.h"
 
@@ -48,7 +48,7 @@ TEST(ImageFolderTest, NaturalOrderComparesNumbersByValueAndLettersWithoutCase) {
     EXPECT_FALSE(naturalLess("same.png", "same.png"));
 }
 
-TEST(ImageFolderTest, AFolderGivesItsImageFilesInNaturalOrderWithoutHiddenOnesFoldersOrPipes) {
+TEST(ImageFolderTest, AFolderGivesItsFilesAndFoldersInNaturalOrderWithoutHiddenOnesOrPipes) {
     std::string pattern = (fs::temp_directory_path() / "orrelan-folder-XXXXXX").string();
     ASSERT_TRUE(mkdtemp(pattern.data()));
     std::string folder = pattern;
@@ -57,17 +57,22 @@ TEST(ImageFolderTest, AFolderGivesItsImageFilesInNaturalOrderWithoutHiddenOnesFo
         files::writeFile(folder + "/" + name, "bytes");
     }
     fs::create_directories(folder + "/folder.png");
+    fs::create_directories(folder + "/.hidden-folder");
+    fs::create_directory_symlink(folder + "/sub", folder + "/Link to sub");
     mkfifo((folder + "/pipe.png").c_str(), 0600);
     fs::create_symlink(folder + "/img10.png", folder + "/link3.png");
     fs::create_symlink(folder + "/gone.png", folder + "/broken-link.png");
 
-    FolderImages found = listFolderImages(folder);
+    FolderListing found = listFolder(folder);
     EXPECT_EQ(found.error, "");
     std::vector<std::string> expected;
-    for (const char* name : {"Img1.jpeg", "img2.JPG", "img10.png", "link3.png"}) expected.push_back(folder + "/" + name);
+    for (const char* name : {"Img1.jpeg", "img2.JPG", "img10.png", "link3.png", "notes.txt"})
+        expected.push_back(folder + "/" + name);
     EXPECT_EQ(found.paths, expected);
+    EXPECT_EQ(found.folders, (std::vector<std::string>{folder + "/folder.png", folder + "/Link to sub", folder + "/sub"}))
+        << "folders, by link too, in natural order; hidden ones left out";
 
-    FolderImages missing = listFolderImages(folder + "/none");
+    FolderListing missing = listFolder(folder + "/none");
     EXPECT_NE(missing.error, "");
     EXPECT_TRUE(missing.paths.empty());
     fs::remove_all(folder);

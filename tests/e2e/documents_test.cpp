@@ -1,5 +1,5 @@
 // A world of the user's own files: a folder named on the command line opens as one document per
-// image in natural name order, beside the model; a broken file stands blank, is reported and
+// file in natural name order, beside the model; a broken file stands blank, is reported and
 // counted; the selected document's file name shows, and Enter hands its file to the desktop's
 // default application. Without paths the world is the start-up world, pixel for pixel; arguments
 // the program cannot use end it with status 2 before any window opens.
@@ -34,11 +34,13 @@ Image stripes(int width, int height, Rgb a, Rgb b) {
 // a shell or an option parser could change.
 const std::string kTrickyName = "-it's \"$HOME\" \xc3\xbc.png";
 
-// The folder's images in natural name order, which is how they stand in the world; a hidden image
-// and a text file beside them are left out.
+// The folder's files in natural name order, which is how they stand in the world; a hidden image
+// beside them is left out. The text file is a document too, standing blank as the images'
+// decoder cannot draw it.
 const std::vector<std::string> kShownOrder = {kTrickyName, "broken.png", "img2 portrait.png",
-                                              "img10 landscape.png", "square.png"};
+                                              "img10 landscape.png", "square.png", "zz notes.txt"};
 constexpr int kBroken = 1;
+constexpr int kText = 5;
 
 // A start folder of its own, holding docs/ with the images, and what the desktop's default
 // application needs: a private data and configuration home whose image handler records its
@@ -61,7 +63,7 @@ struct UserFiles {
         save(stripes(320, 180, {20, 20, 20}, {240, 240, 240}), "img10 landscape.png");
         save(stripes(200, 200, {120, 20, 160}, {250, 220, 120}), "square.png");
         save(stripes(32, 32, {0, 0, 0}, {255, 255, 255}), ".hidden.png");
-        files::writeFile(docs + "/notes.txt", "not an image");
+        files::writeFile(docs + "/zz notes.txt", "not an image");
         registerRecorder();
     }
     ~UserFiles() {
@@ -114,16 +116,16 @@ struct Documents : WorldScenario {
 
 }  // namespace
 
-TEST_F(Documents, AFolderOpensAsItsImagesInNaturalOrderTheBrokenOneBlankReportedAndCounted) {
+TEST_F(Documents, AFolderOpensAsItsFilesInNaturalOrderTheBrokenOneBlankReportedAndCounted) {
     ASSERT_TRUE(startOnTheFolder());
     EXPECT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     EXPECT_TRUE(waitUntilShown([](const Image& screen) {
-        return showsMessageLine(screen, 0, "Files that could not be read: 1 of 5");
+        return showsMessageLine(screen, 0, "Files that could not be read: 2 of 6");
     })) << "no count of the unreadable files";
     for (int i = 0; i < static_cast<int>(kShownOrder.size()); ++i) {
         Rect page = startDocumentBox(i);
         Rect inside{page.x + page.width / 4, page.y + page.height / 4, page.width / 2, page.height / 2};
-        EXPECT_EQ(isFlat(shown, inside), i == kBroken) << kShownOrder[i] << " at place " << i;
+        EXPECT_EQ(isFlat(shown, inside), i == kBroken || i == kText) << kShownOrder[i] << " at place " << i;
     }
 
     // Each file's name, by its place: the natural order, img2 before img10.
@@ -141,7 +143,10 @@ TEST_F(Documents, AFolderOpensAsItsImagesInNaturalOrderTheBrokenOneBlankReported
     std::string broken = files.docs + "/broken.png";
     EXPECT_EQ(report.out.find("LoadTexture: Error Loading file \"" + broken + "\"!\n" + broken + "\n--"), 0u)
         << report.out;
-    EXPECT_EQ(report.out.find("LoadTexture", 1), std::string::npos) << "only the broken file is reported";
+    std::size_t second = report.out.find("LoadTexture", 1);
+    EXPECT_EQ(report.out.find("LoadTexture: Error Loading file \"" + files.docs + "/zz notes.txt\"!\n"), second)
+        << report.out;
+    EXPECT_EQ(report.out.find("LoadTexture", second + 1), std::string::npos) << "only the two are reported";
 }
 
 TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplication) {

@@ -373,6 +373,76 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     EXPECT_EQ(files::readFile(aside[0]), "{\"version\": 1, \"camera\": ") << "set aside whole";
 }
 
+// A page follows its file through a rename to a name that is not UTF-8, the folder opened again
+// through a link with one of its files named as well: one arrangement, one page per file.
+TEST_F(KeptArrangement, ARenamedFileKeepsItsPageThroughAnySpellingOfTheFolder) {
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitUntilStill());
+    ASSERT_TRUE(movePicture(0, -150)) << "the magenta page did not move: " << pictureOnScreen(0).describe();
+    ASSERT_TRUE(waitUntilStill());
+    Image leaving = shown;
+    ASSERT_TRUE(leave());
+    ASSERT_EQ(kept()["files"].size(), 3u) << files::readFile(stateFile());
+
+    // Renamed from first in name order to last: unfollowed, it would take the cyan page's old place.
+    const std::string renamed = pictures + "/z-caf\xe9-magenta.png";
+    fs::rename(pictures + "/" + kPictures[0].name, renamed);
+    fs::create_directory_symlink(pictures, home + "/link");
+    ASSERT_TRUE(openWorld({home + "/link/", home + "/link/b-yellow.png"}));
+    EXPECT_TRUE(waitFor([&] {
+        return program.errorsSoFar().find("Arrangement restored: 1 file renamed") != std::string::npos;
+    })) << program.errorsSoFar();
+    EXPECT_EQ(program.errorsSoFar().find("gone"), std::string::npos) << program.errorsSoFar();
+    ASSERT_TRUE(waitForObjectCount(4)) << "b-yellow.png named again is still one page: " << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_TRUE(looksLike(leaving)) << "the renamed page is not where it was left";
+    input.tapKey(XK_y);  // a change: written under the new name
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(stateFiles().size(), 2u) << "one state file and its lock";
+
+    json state = kept();
+    ASSERT_EQ(state["documents"].size(), 3u) << state.dump(2);
+    const json& magenta = documentOf(state, "-magenta.png");
+    ASSERT_TRUE(magenta.is_object()) << state.dump(2);
+    EXPECT_EQ(magenta.value("fileBytes", ""), fs::canonical(pictures).string() + "/z-caf%E9-magenta.png") << magenta;
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(4)) << seen();
+    ASSERT_TRUE(waitUntilStill());
+    EXPECT_GT(pictureOnScreen(0).count, 0) << "the page of the renamed file is shown";
+    std::string said = program.errorsSoFar();
+    EXPECT_EQ(said.find("Arrangement restored"), std::string::npos) << "read back under its own bytes: " << said;
+    ASSERT_TRUE(leave());
+}
+
+// A folder inside the folder is a collection of its pictures in a grid, its own document the
+// parent, kept like any collection and not made a second time.
+TEST_F(KeptArrangement, AFolderInsideIsAGridCollectionKeptLikeAnyOther) {
+    fs::create_directories(pictures + "/trip/.hidden");
+    for (const Picture& picture : kPictures) writePicture(pictures + "/trip/" + picture.name, picture.colour);
+    writePicture(pictures + "/trip/.hidden/x.png", {0, 0, 0});
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(3 + 1 + 3 + 1)) << "the pictures, the folder, its pictures and the ship: " << seen();
+    ASSERT_TRUE(waitUntilStill());
+    input.tapKey(XK_y);
+    ASSERT_TRUE(leave());
+    json state = kept();
+    ASSERT_EQ(state["collections"].size(), 1u) << state.dump(2);
+    const json& trip = state["collections"][0];
+    EXPECT_EQ(trip["layout"], "grid");
+    std::string folder = fs::canonical(pictures).string() + "/trip";
+    EXPECT_EQ(state["documents"][trip["parent"].get<std::size_t>()]["file"], folder);
+    std::vector<std::string> children;
+    for (const json& child : trip["children"]) children.push_back(state["documents"][child.get<std::size_t>()]["file"]);
+    EXPECT_EQ(children, (std::vector<std::string>{folder + "/a-magenta.png", folder + "/b-yellow.png",
+                                                  folder + "/c-cyan.png"}));
+
+    ASSERT_TRUE(openWorld({pictures}));
+    ASSERT_TRUE(waitForObjectCount(8)) << seen();
+    input.tapKey(XK_y);
+    ASSERT_TRUE(leave());
+    EXPECT_EQ(kept()["collections"], state["collections"]) << "restored, not made again";
+}
+
 TEST_F(KeptArrangement, TheSeedWorldKeepsNothing) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {}, stateEnvironment));
     ASSERT_TRUE(waitForScene(&shown));

@@ -152,14 +152,14 @@ TEST(ArrangementCaptureTest, RestoresEverythingThatWasKept) {
 TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesANewOneApart) {
     Arrangement kept = sampleArrangement();
     const std::string fresh = "/home/u/pictures/new.jpg";
-    OpenedWorld world({kA, fresh, kB, kE});
+    OpenedWorld world({kA, fresh, kB});
     // The new file's default place is where the kept a.jpg now stands.
     world.withFile(fresh)->x = kept.documents[0].x;
     world.withFile(fresh)->y = kept.documents[0].y;
     world.withFile(fresh)->z = kept.documents[0].z;
 
     RestoreReport report = world.restore(kept);
-    EXPECT_EQ(report.gone, 1u) << "the second a.jpg";
+    EXPECT_EQ(report.gone, 1u) << "kE has gone; a.jpg given once is not gone, its second document dropped";
     EXPECT_EQ(report.added, 1u);
     expectAt(world.withFile(kA), kept.documents[0]);
     WorldObject* added = world.withFile(fresh);
@@ -171,7 +171,8 @@ TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesANewOneApart) {
 
     ASSERT_EQ(world.scene.collections.size(), 2u);
     EXPECT_TRUE(world.scene.collections[1]->children.empty()) << "the grid lost its only child";
-    EXPECT_EQ(world.scene.objects.size(), 5u);
+    EXPECT_EQ(world.scene.collections[0]->children.size(), 1u) << "the spiral lost the gone file";
+    EXPECT_EQ(world.scene.objects.size(), 4u);
 }
 
 // Deleted documents stay out while their files are still given, copy by

@@ -73,6 +73,65 @@ TEST(ArrangementJsonTest, ReadsRemovedFilesInAnyOrderAndWithoutThem) {
     EXPECT_TRUE(parsed.arrangement.removed.empty());
 }
 
+// File names are bytes: each comes back exactly, as a document's file, a
+// deletion and a file known by its identity. A UTF-8 name stays a plain
+// string; any other is readable beside its escaped form.
+TEST(ArrangementJsonTest, EveryNameComesBackByteForByte) {
+    struct Name {
+        const char* what;
+        std::string name;
+        bool utf8;
+    };
+    const std::vector<Name> names = {
+        {"ASCII", "/home/u/Dune at sunset.jpg", true},
+        {"Greek, Cyrillic, Japanese", "/home/u/\u0398\u03ac\u03bb\u03b1\u03c3\u03c3\u03b1 \u041c\u043e\u0440\u0435 "
+                                      "\u65e5\u672c\u306e\u6d77 2023.jpg", true},
+        {"Arabic and an emoji", "/home/u/\u0628\u062d\u0631 \U0001F30A.png", true},
+        {"a newline and a quote", "/home/u/two\nlines \"quoted\".png", true},
+        {"a percent sign", "/home/u/100%25 done%.png", true},
+        {"a Latin-1 byte", "/home/u/caf\xe9.jpg", false},
+        {"a lone continuation byte", "/home/u/\x80x.jpg", false},
+        {"an overlong slash", "/home/u/\xc0\xaf" "etc.jpg", false},
+        {"a surrogate half", "/home/u/\xed\xa0\x80.jpg", false},
+        {"a cut sequence and a percent", "/home/u/\xe6\x97 50%.jpg", false},
+        {"control bytes", "/home/u/\x01\x7f\xff.jpg", false},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.what);
+        Arrangement kept = sampleArrangement();
+        kept.documents[1].file = n.name;
+        kept.removed[n.name] = 2;
+        kept.identities[n.name] = {7, 8, 9, 10, "00000000000000ff"};
+        std::string text = arrangementToJson(kept);
+        json root = json::parse(text, nullptr, false);
+        ASSERT_FALSE(root.is_discarded()) << "the file is UTF-8 JSON whatever the names";
+        const json& document = root["documents"][1];
+        ASSERT_TRUE(document["file"].is_string()) << "readable by earlier versions: " << document;
+        EXPECT_EQ(document.contains("fileBytes"), !n.utf8) << document;
+        if (n.utf8) {
+            EXPECT_EQ(document["file"].get<std::string>(), n.name);
+        }
+        EXPECT_EQ(root.contains("removedBytes"), !n.utf8);
+        ParsedArrangement parsed = parseArrangement(text);
+        ASSERT_TRUE(parsed.ok) << parsed.problem;
+        EXPECT_EQ(parsed.arrangement.documents[1].file, n.name);
+        EXPECT_EQ(parsed.arrangement.removed, kept.removed);
+        EXPECT_EQ(parsed.arrangement.identities.count(n.name), 1u);
+        EXPECT_TRUE(parsed.arrangement == kept);
+        EXPECT_EQ(arrangementToJson(parsed.arrangement), text) << "written again the same";
+    }
+}
+
+// Files written before renames were followed have no identities, and read as knowing none.
+TEST(ArrangementJsonTest, ReadsFilesWithoutIdentities) {
+    json root = json::parse(arrangementToJson(sampleArrangement()));
+    ASSERT_TRUE(root["files"].is_array());
+    root.erase("files");
+    ParsedArrangement parsed = parseArrangement(root.dump());
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_TRUE(parsed.arrangement.identities.empty());
+}
+
 struct Refusal {
     const char* what;
     std::function<std::string(json&)> spoil;  // returns the text to read
@@ -122,6 +181,30 @@ TEST(ArrangementJsonTest, RefusesWhatItCannotTrust) {
         {"removed null", [](json& r) { r["removed"][0] = nullptr; return dumped(r); }, "removed[0] is not a path"},
         {"removed as document", [](json& r) { r["removed"][0] = r["documents"][0]; return dumped(r); },
          "removed[0] is not a path"},
+        {"escape without digits", [](json& r) { r["documents"][0]["fileBytes"] = "/a%G1.jpg"; return dumped(r); },
+         "documents[0].fileBytes holds a %"},
+        {"escape cut short", [](json& r) { r["documents"][0]["fileBytes"] = "/a%E"; return dumped(r); },
+         "fileBytes holds a %"},
+        {"escaped relative", [](json& r) { r["documents"][0]["fileBytes"] = "a%E9"; return dumped(r); },
+         "fileBytes is not an absolute"},
+        {"escaped NUL", [](json& r) { r["documents"][0]["fileBytes"] = "/a%00b"; return dumped(r); },
+         "fileBytes is not an absolute"},
+        {"escaped as number", [](json& r) { r["documents"][0]["fileBytes"] = 5; return dumped(r); },
+         "fileBytes is not an escaped path"},
+        {"removedBytes short", [](json& r) { r["removedBytes"] = {nullptr}; return dumped(r); },
+         "removedBytes is not a list as long"},
+        {"removedBytes bad", [](json& r) { r["removedBytes"] = {nullptr, "x", nullptr}; return dumped(r); },
+         "removedBytes[1] is not an absolute"},
+        {"files not a list", [](json& r) { r["files"] = 3; return dumped(r); }, "files is not a list"},
+        {"file twice", [](json& r) { r["files"].push_back(r["files"][0]); return dumped(r); }, "listed before"},
+        {"negative inode", [](json& r) { r["files"][0]["inode"] = -1; return dumped(r); }, "files[0].inode"},
+        {"size as text", [](json& r) { r["files"][0]["size"] = "5"; return dumped(r); }, "files[0].size"},
+        {"modified past 64 bits", [](json& r) { r["files"][0]["modified"] = 18446744073709551615ull; return dumped(r); },
+         "files[0].modified"},
+        {"short digest", [](json& r) { r["files"][0]["digest"] = "abc"; return dumped(r); }, "files[0].digest"},
+        {"upper-case digest", [](json& r) { r["files"][0]["digest"] = "0123456789ABCDEF"; return dumped(r); },
+         "files[0].digest"},
+        {"file of no path", [](json& r) { r["files"][0]["file"] = nullptr; return dumped(r); }, "files[0].file"},
     };
     for (Refusal& c : cases) {
         json root = json::parse(good);

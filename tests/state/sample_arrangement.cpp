@@ -23,6 +23,8 @@ Arrangement sampleArrangement() {
     arrangement.documents[3].color[0] = 0.7f;
     // a.jpg given three times, one of its documents deleted; d.jpg twice, both deleted.
     arrangement.removed = {{"/home/u/pictures/a.jpg", 1}, {"/home/u/pictures/d.jpg", 2}};
+    arrangement.identities = {{"/home/u/pictures/a.jpg", {2049, 131, 70000, 1700000000123456789, "0123456789abcdef"}},
+                              {"/home/u/pictures/d.jpg", {2049, 140, 12, -5, "cbf29ce484222325"}}};
     arrangement.collections = {{3, {1, 2}, KeptLayout::Spiral}, {0, {4}, KeptLayout::Grid}};
     arrangement.bookmarks[0] = {true, {1, 2, 3, 4, 5}};
     arrangement.bookmarks[9] = {true, {-100, 999, 100, -179.5f, 89.8f}};

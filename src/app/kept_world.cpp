@@ -1,11 +1,8 @@
 #include "app/kept_world.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 
-#include "app/callbacks.h"
-#include "app/world_app.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "scene/message_lines.h"
@@ -14,12 +11,6 @@
 #include "state/state_location.h"
 
 namespace {
-
-// Escape, "Exit" and a lost X server all end the process through exit():
-// the last changes are written on the way out, whoever called it.
-void saveAtExit() {
-    if (theApp && theApp->kept && theApp->scene && theApp->camera) theApp->kept->saveNow(*theApp->scene, *theApp->camera);
-}
 
 std::string countOf(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -41,7 +32,6 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
                               : "Arrangement not saved: " + lock.problem);
     else
         removeUnfinishedWrites(statePath);
-    std::atexit(saveAtExit);
 }
 
 void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller) {
@@ -94,10 +84,14 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     return false;
 }
 
-void KeptWorld::saveNow(Scene& scene, const Camera& camera) {
-    if (!begun) return;
-    KeeperReport report = keeper.saveNow(captureArrangement(scene, camera, begunWith));
-    if (!report.message.empty()) std::cerr << "orrelan-world: " << report.message << std::endl;
+bool KeptWorld::saveNow(Scene& scene, const Camera& camera) {
+    if (!begun) return true;
+    Arrangement current = captureArrangement(scene, camera, begunWith);
+    keeper.saveNow(current);
+    // A failure said before in the world is said again: this is the last chance to read it.
+    const bool failed = keeper.mayWrite && !(current == keeper.saved);
+    if (failed) std::cerr << "orrelan-world: Arrangement not saved: " << keeper.lastProblem << std::endl;
+    return !failed;
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {

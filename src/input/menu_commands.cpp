@@ -118,7 +118,8 @@ void InteractionController::handleMenuClick() {
     if (generalMenuOpen) {
         switch (menuHitId) {
             case ExitItem:
-                std::exit(0);
+                endRequested = true;
+                break;
             case ToggleSkyItem:
                 scene->skyTextured = !scene->skyTextured;
                 break;

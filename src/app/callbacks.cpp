@@ -114,4 +114,7 @@ void onTimer(int) {
         theApp->requestFrame();
 }
 
-void onClose() { theProcess.end(0); }
+// GLUT's own exit handler destroys the window too, after an end has begun.
+void onClose() {
+    if (!theProcess.ending) theProcess.end(0);
+}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "app/kept_world.h"
 #include "app/world_app.h"
 #include "assets/detail_loader.h"
@@ -23,6 +25,7 @@ namespace {
 
 // Xlib's own handler would exit() past the save; it must not return either.
 int onDisplayLost(Display*) {
+    if (theProcess.ending) std::_Exit(1);  // lost while the exit handlers ran: nothing is left to do
     std::fputs("orrelan-world: the connection to the X server was lost\n", stderr);
     theProcess.end(1);
 }
@@ -50,10 +53,11 @@ void ProcessParts::begin(WorldApp* world) {
 // documents' textures are the registry's; the worker decodes for the
 // registry; the registry's records hold the cache's chains.
 bool ProcessParts::finish() {
+    ending = true;
     signals.ending();  // a signal from now on ends the process at once
     bool saved = true;
     if (app && app->kept && app->scene && app->camera) saved = app->kept->saveNow(*app->scene, *app->camera);
-    endDetailLoader();
+    workerLeft = !endDetailLoader();
     detailLoader = nullptr;
     endTextureRegistry();
     textures = nullptr;
@@ -65,8 +69,10 @@ bool ProcessParts::finish() {
 }
 
 void ProcessParts::end(int status) {
-    bool saved = finish();
-    std::exit(saved || status != 0 ? status : 1);
+    const bool saved = finish();
+    if (!saved && status == 0) status = 1;
+    if (workerLeft) _exit(status);  // standard output and error were flushed by finish
+    std::exit(status);
 }
 
 void ProcessParts::endOnSignal() {

@@ -20,13 +20,17 @@ struct ProcessParts {
     DetailLoader* detailLoader = nullptr;
     SignalPipe signals;
     bool begun = false;
+    bool ending = false;  // finish has begun: GLUT's exit handler closing the window must not end again
+    bool workerLeft = false;  // finish left a decode running: no exit handler may run beside it
 
     void begin(WorldApp* world);
     // Saves the arrangement, stops the full-texture worker without waiting
     // for a decode in flight, frees the registry, the cache and DevIL. False
     // when the save failed (said on standard error).
     bool finish();
-    // finish, then exit with `status`, made 1 if the save failed.
+    // finish, then exit with `status`, made 1 if the save failed. With a
+    // decode left running the process ends at once (_exit): the libraries'
+    // exit handlers would tear down what the decode still uses.
     [[noreturn]] void end(int status);
     // From the main loop: a signal that arrived ends the program with
     // 128 + its number.

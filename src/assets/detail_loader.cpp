@@ -1,5 +1,7 @@
 #include "assets/detail_loader.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -32,6 +34,7 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
         }
     }
     worker = std::thread([this] { work(); });
+    pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
 }
 
 std::vector<DetailResult> DetailLoader::takeFinished() {
@@ -104,11 +107,13 @@ DetailLoader& theDetailLoader() {
     return *processLoader;
 }
 
-void endDetailLoader() {
-    if (!processLoader) return;
-    if (processLoader->stopWithoutWaiting())
+bool endDetailLoader() {
+    if (!processLoader) return true;
+    const bool ended = processLoader->stopWithoutWaiting();
+    if (ended)
         delete processLoader;
     else
         stillDecoding = processLoader;
     processLoader = nullptr;
+    return ended;
 }

@@ -57,4 +57,5 @@ struct DetailLoader {
 DetailLoader& theDetailLoader();
 // Stops the loader without waiting for a decode in flight, and frees it
 // unless the worker still holds it (the process's exit then takes both).
-void endDetailLoader();
+// True when no worker runs any more.
+bool endDetailLoader();

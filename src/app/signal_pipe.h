@@ -9,8 +9,8 @@ struct SignalPipe {
     int readEnd = -1;   // drained by the main loop's timer
     int writeEnd = -1;  // written by the handler alone
 
-    // Opens the pipe and installs the handler. Without SA_RESTART, a signal
-    // also cuts short the wait GLUT's loop sleeps in.
+    // Opens the pipe and installs the handler. A signal also cuts short the
+    // wait GLUT's loop sleeps in (a select is never restarted).
     bool open();
     // The first ending signal that arrived since the last look, 0 for none.
     int take();

@@ -138,3 +138,22 @@ TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     EXPECT_TRUE(keptGroundLit()) << "the change was lost; the file holds: " << kept().dump();
     EXPECT_LT(took, std::chrono::milliseconds(250)) << "the end waited for the decode";
 }
+
+// A save that fails on the way out is said on standard error, and the exit status says so too.
+TEST_F(Ending, ASaveThatFailsOnTheWayOutIsSaidAndEndsWithStatusOne) {
+    fs::copy_file(files::flatPng(64, 48), pictures + "/page.png");
+    ASSERT_TRUE(openWorld({pictures}));
+    // A folder, not empty, where the file would go: the write's rename over it fails.
+    std::string lock;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(stateHome, ignored))
+        if (entry.path().extension() == ".lock") lock = entry.path().string();
+    ASSERT_FALSE(lock.empty()) << "no lock beside the state file";
+    const std::string statePath = lock.substr(0, lock.size() - 5);
+    fs::create_directories(statePath + "/in-the-way");
+    ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
+    input.tapKey(XK_Escape);
+    ExitReport report = waitForExit();
+    EXPECT_TRUE(report.exitedWith(1)) << report.describe();
+    EXPECT_NE(report.err.find("orrelan-world: Arrangement not saved: "), std::string::npos) << report.err;
+}

@@ -100,8 +100,13 @@ TEST_P(EndingSignal, SavesTheLastChangeAndEndsWithTheSignalsStatus) {
     ASSERT_TRUE(openWorld({pictures}));
     ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
     ASSERT_FALSE(keptGroundLit()) << "written before the signal came: the case shows nothing";
+    const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(program.process.pid, signal), 0);
     ExitReport report = waitForExit();
+    std::printf("%s to exit, a second after a change: %lld ms\n", sigabbrev_np(signal),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - sent)
+                                           .count()));
     EXPECT_TRUE(report.exitedWith(128 + signal)) << report.describe();
     EXPECT_TRUE(keptGroundLit()) << "the change was lost; the file holds: " << kept().dump();
 }

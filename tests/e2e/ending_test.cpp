@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "flat_images.h"
 #include "test_files.h"
+#include "window_finder.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -161,4 +163,50 @@ TEST_F(Ending, ASaveThatFailsOnTheWayOutIsSaidAndEndsWithStatusOne) {
     ExitReport report = waitForExit();
     EXPECT_TRUE(report.exitedWith(1)) << report.describe();
     EXPECT_NE(report.err.find("orrelan-world: Arrangement not saved: "), std::string::npos) << report.err;
+}
+
+// "Exit", the window closed as a window manager closes it, and the X server letting the program
+// go: each saves the change on the way out and ends with its status.
+TEST_F(Ending, ExitAClosedWindowAndALostXServerSaveTheLastChangeToo) {
+    fs::copy_file(files::flatPng(64, 48), pictures + "/page.png");
+    struct WayOut {
+        const char* what;
+        std::function<void(Ending&)> end;
+        int status;
+    };
+    auto window = [](Ending& test) { return findWindow(test.x.display, "Orrelan World").id; };
+    const WayOut ways[] = {
+        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenu(300, 300)); test.chooseMenuItem("Exit"); }, 0},
+        {"the window closed",
+         [&](Ending& test) {
+             Display* display = test.x.display;
+             XEvent event{};
+             event.xclient.type = ClientMessage;
+             event.xclient.window = window(test);
+             event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+             event.xclient.format = 32;
+             event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+             event.xclient.data.l[1] = CurrentTime;
+             XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+             XFlush(display);
+         },
+         0},
+        {"the X server let it go",
+         [&](Ending& test) {
+             XKillClient(test.x.display, window(test));
+             XFlush(test.x.display);
+         },
+         1},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.what);
+        fs::remove_all(stateHome);
+        ASSERT_TRUE(openWorld({pictures}));
+        ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
+        way.end(*this);
+        ExitReport report = waitForExit();
+        EXPECT_TRUE(report.exitedWith(way.status)) << report.describe();
+        EXPECT_TRUE(keptGroundLit()) << "the change was lost; the file holds: " << kept().dump();
+        program.stop();
+    }
 }

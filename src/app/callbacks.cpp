@@ -4,6 +4,7 @@
 
 #include "app/frame_pacer.h"
 #include "app/kept_world.h"
+#include "app/process_parts.h"
 #include "app/world_app.h"
 #include "assets/texture_registry.h"
 #include "input/interaction_controller.h"
@@ -65,6 +66,7 @@ void onMotion(int x, int y) {
 
 void onKeyboard(unsigned char key, int, int) {
     if (theController) theController->keyPressed(key);
+    if (theController && theController->endRequested) theProcess.end(0);  // Escape
     frameFollowsInput();
 }
 
@@ -91,8 +93,11 @@ void onFullScreenWatch(int) {
     if (theApp && theApp->fullScreen.poll()) glutTimerFunc(FullScreenWatch::intervalMs, onFullScreenWatch, 0);
 }
 
+// A signal's byte is read here: the timer runs at rest too, and the signal
+// also cuts short GLUT's sleep, so the end begins within one period.
 void onTimer(int) {
     if (!theApp) return;
+    theProcess.endOnSignal();
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;
     glutTimerFunc(theApp->timerIntervalMs, onTimer, 0);
     // A tick that changed nothing asks for nothing; with no frame wanted
@@ -101,9 +106,15 @@ void onTimer(int) {
         theApp->requestFrame();
     else if (!theApp->frameWanted)
         theApp->rested = true;
+    if (theApp->controller->endRequested) theProcess.end(0);  // "Exit"
     // A document's full-size texture arrives at rest too.
-    if (theTextureRegistry().uploadFinishedDetail()) theApp->requestFrame();
+    if (theProcess.textures && theProcess.textures->uploadFinishedDetail()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.
     if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
         theApp->requestFrame();
+}
+
+// GLUT's own exit handler destroys the window too, after an end has begun.
+void onClose() {
+    if (!theProcess.ending) theProcess.end(0);
 }

@@ -1,7 +1,8 @@
 // The GLUT callbacks and the application and controller they reach, which
-// are process-wide because GLUT's callbacks carry no data of their own. Each
-// callback hands the call on in a line or two. Every piece of process-wide
-// state is listed, with its reason, in the README's Layout section.
+// are process-wide because GLUT's callbacks carry no data of their own; the
+// process's other parts they reach through `theProcess`. Each callback hands
+// the call on in a line or two. Every piece of process-wide state is listed,
+// with its reason, in the README's Layout section.
 #pragma once
 
 struct InteractionController;
@@ -24,3 +25,4 @@ void onSpecial(int key, int x, int y);
 void onSpecialUp(int key, int x, int y);
 void onTimer(int value);
 void onFullScreenWatch(int value);  // re-armed while the watch asks for it
+void onClose();  // the window manager closed the window: the program ends

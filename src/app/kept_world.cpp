@@ -8,9 +8,7 @@
 #include <iostream>
 #include <set>
 
-#include "app/callbacks.h"
 #include "app/folder_collections.h"
-#include "app/world_app.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "scene/message_lines.h"
@@ -21,12 +19,6 @@
 #include "state/state_location.h"
 
 namespace {
-
-// Escape, "Exit" and a lost X server all end the process through exit():
-// the last changes are written on the way out, whoever called it.
-void saveAtExit() {
-    if (theApp && theApp->kept && theApp->scene && theApp->camera) theApp->kept->saveNow(*theApp->scene, *theApp->camera);
-}
 
 std::string countOf(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -81,7 +73,6 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, const std::vec
         removeUnfinishedWrites(statePath);
         adoptSpelledName(statePath, folder + "/" + stateFileName(spelledPaths));
     }
-    std::atexit(saveAtExit);
 }
 
 void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller,
@@ -145,10 +136,14 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     return false;
 }
 
-void KeptWorld::saveNow(Scene& scene, const Camera& camera) {
-    if (!begun) return;
-    KeeperReport report = keeper.saveNow(capture(scene, camera));
-    if (!report.message.empty()) std::cerr << "orrelan-world: " << report.message << std::endl;
+bool KeptWorld::saveNow(Scene& scene, const Camera& camera) {
+    if (!begun) return true;
+    Arrangement current = capture(scene, camera);
+    keeper.saveNow(current);
+    // A failure said before in the world is said again: this is the last chance to read it.
+    const bool failed = keeper.mayWrite && !(current == keeper.saved);
+    if (failed) std::cerr << "orrelan-world: Arrangement not saved: " << keeper.lastProblem << std::endl;
+    return !failed;
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {

@@ -38,7 +38,9 @@ struct KeptWorld {
     // From the timer: a look at the world when one is due. True when it
     // changed a message line.
     bool keep(Scene& scene, const Camera& camera, long long nowMs);
-    void saveNow(Scene& scene, const Camera& camera);
+    // The changes not yet written, written now (the program's end does it
+    // first). False when a write was needed and failed, as said on standard error.
+    bool saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
     // The world as it is to be kept, with the identities of the files it names.
     Arrangement capture(const Scene& scene, const Camera& camera) const;

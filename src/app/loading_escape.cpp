@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <cstdlib>
+#include "app/process_parts.h"
 
 namespace {
 
@@ -18,9 +18,11 @@ Bool isEscapePress(Display*, XEvent* event, XPointer) {
 }  // namespace
 
 void quitOnEscapeWhileLoading() {
+    // No timer fires while the files load: a signal's request is read here.
+    theProcess.endOnSignal();
     // GLUT's connection, the one the window's events arrive on.
     Display* display = glXGetCurrentDisplay();
     if (!display) return;
     XEvent event;
-    if (XCheckIfEvent(display, &event, isEscapePress, nullptr)) std::exit(0);
+    if (XCheckIfEvent(display, &event, isEscapePress, nullptr)) theProcess.end(0);
 }

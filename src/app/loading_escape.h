@@ -4,6 +4,6 @@
 #pragma once
 
 // Ends the program, as Escape always does, when an Escape press (without
-// Ctrl) waits in the queue. Only such presses are taken from it; every other
-// event stays for GLUT.
+// Ctrl) waits in the queue, or as a signal does when one has come. Only such
+// presses are taken from the queue; every other event stays for GLUT.
 void quitOnEscapeWhileLoading();

@@ -9,6 +9,7 @@
 #include "app/callbacks.h"
 #include "app/command_line.h"
 #include "app/kept_world.h"
+#include "app/process_parts.h"
 #include "app/world_app.h"
 #include "window/window_size.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     WindowSize screen = screenSize();
     theApp->screenWidth = screen.width;
     theApp->screenHeight = screen.height;
+    theProcess.begin(theApp);
     theApp->run();
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "app/world_app.h"
 
 #include <GL/glu.h>
-#include <GL/glut.h>
+#include <GL/freeglut.h>
 
 #include <malloc.h>
 
@@ -41,9 +41,12 @@ std::clock_t elapsedMilliseconds() {
     return static_cast<std::clock_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+// The program's own window only: a closed window ends the process through
+// its one end (tests make and drop windows of their own).
 void WorldApp::run() {
     startUp();
     startPacing();
+    glutCloseFunc(onClose);
     glutMainLoop();
 }
 

@@ -1,5 +1,7 @@
 #include "assets/detail_loader.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -32,6 +34,7 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
         }
     }
     worker = std::thread([this] { work(); });
+    pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
 }
 
 std::vector<DetailResult> DetailLoader::takeFinished() {
@@ -64,11 +67,53 @@ void DetailLoader::work() {
         }
         lock.lock();
         inFlight = 0;
+        if (stopping) return;  // the program is ending: nobody uploads it
         finished.push_back(std::move(result));
     }
 }
 
+bool DetailLoader::stopWithoutWaiting() {
+    bool decoding;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        queue.clear();
+        finished.clear();
+        decoding = inFlight != 0;
+    }
+    wake.notify_all();
+    if (!worker.joinable()) return true;
+    // A worker between jobs returns as soon as it wakes; one decoding is
+    // left to finish in the background, and the process does not wait.
+    if (decoding) {
+        worker.detach();
+        return false;
+    }
+    worker.join();
+    return true;
+}
+
+namespace {
+
+// Made on first use and ended explicitly: no destructor runs at exit, when a
+// detached worker may still be decoding into it.
+DetailLoader* processLoader = nullptr;
+DetailLoader* stillDecoding = nullptr;  // left to a detached worker, reachable to the end
+
+}  // namespace
+
 DetailLoader& theDetailLoader() {
-    static DetailLoader loader;
-    return loader;
+    if (!processLoader) processLoader = new DetailLoader();
+    return *processLoader;
+}
+
+bool endDetailLoader() {
+    if (!processLoader) return true;
+    const bool ended = processLoader->stopWithoutWaiting();
+    if (ended)
+        delete processLoader;
+    else
+        stillDecoding = processLoader;
+    processLoader = nullptr;
+    return ended;
 }

@@ -35,7 +35,7 @@ struct DetailLoader {
     std::thread worker;                   // started with the first job
 
     DetailLoader() = default;
-    ~DetailLoader();  // lets the decode in flight finish, then joins
+    ~DetailLoader();  // lets the decode in flight finish, then joins (tests and benchmarks)
     DetailLoader(const DetailLoader&) = delete;
     DetailLoader& operator=(const DetailLoader&) = delete;
 
@@ -45,7 +45,17 @@ struct DetailLoader {
     // Nothing queued, decoding or waiting to be uploaded.
     bool idle();
     void work();
+    // Tells the worker to stop and forgets what is queued and finished,
+    // without waiting for a decode in flight: its result is dropped. True
+    // when the worker has ended (or never began); otherwise it is detached
+    // and still uses this record until its decode returns.
+    bool stopWithoutWaiting();
 };
 
-// The process's one loader, used by the texture registry.
+// The process's one loader, used by the texture registry: made at its first
+// use, ended by the program's end.
 DetailLoader& theDetailLoader();
+// Stops the loader without waiting for a decode in flight, and frees it
+// unless the worker still holds it (the process's exit then takes both).
+// True when no worker runs any more.
+bool endDetailLoader();

@@ -137,7 +137,19 @@ void TextureCache::evictBeyondBudget() {
     }
 }
 
+namespace {
+
+// Made on first use, freed by the program's end.
+TextureCache* processCache = nullptr;
+
+}  // namespace
+
 TextureCache& theTextureCache() {
-    static TextureCache cache;
-    return cache;
+    if (!processCache) processCache = new TextureCache();
+    return *processCache;
+}
+
+void endTextureCache() {
+    delete processCache;
+    processCache = nullptr;
 }

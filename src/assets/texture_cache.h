@@ -65,5 +65,7 @@ struct TextureCache {
     void evictBeyondBudget();
 };
 
-// The one cache of the process, used by the texture registry.
+// The one cache of the process, used by the texture registry: made at its
+// first use, freed by the program's end.
 TextureCache& theTextureCache();
+void endTextureCache();

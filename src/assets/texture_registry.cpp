@@ -194,9 +194,22 @@ SharedTexture* TextureRegistry::bySerial(unsigned long serial) {
     return nullptr;
 }
 
+namespace {
+
+// Made on first use, freed by the program's end: never by a destructor at
+// exit, whose order no one chose.
+TextureRegistry* processRegistry = nullptr;
+
+}  // namespace
+
 TextureRegistry& theTextureRegistry() {
-    static TextureRegistry registry;
-    return registry;
+    if (!processRegistry) processRegistry = new TextureRegistry();
+    return *processRegistry;
+}
+
+void endTextureRegistry() {
+    delete processRegistry;
+    processRegistry = nullptr;
 }
 
 GLuint acquireSharedTexture(const char* path) { return theTextureRegistry().acquire(path); }

@@ -97,8 +97,11 @@ struct TextureRegistry {
     SharedTexture* bySerial(unsigned long serial);
 };
 
-// The one registry of the process: documents' textures.
+// The one registry of the process: documents' textures. Made at its first
+// use; ended by the program's end, which frees its records (the GL names go
+// with the context).
 TextureRegistry& theTextureRegistry();
+void endTextureRegistry();
 
 // A document's image: a share of the file's texture.
 GLuint acquireSharedTexture(const char* path);

@@ -15,14 +15,23 @@ namespace {
 
 // The children to reap. A slot holds a process id, or 0; the handler (on
 // whichever thread the signal finds) and the starter share them, so they are
-// lock-free atomics.
-constexpr int kSlots = 64;
-std::atomic<pid_t> children[kSlots];
+// lock-free atomics. The slots come in blocks chained one after another: a
+// block is added by the starter when every slot holds a running child, and
+// never taken away, so the handler only follows pointers and allocates
+// nothing, however many opened programs still run.
+constexpr int kSlotsPerBlock = 64;
+struct ChildBlock {
+    std::atomic<pid_t> slots[kSlotsPerBlock];
+    std::atomic<ChildBlock*> next{nullptr};
+};
+ChildBlock firstBlock;
 
 void reapChildren() {
-    for (std::atomic<pid_t>& slot : children) {
-        pid_t child = slot.load();
-        if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) slot.store(0);
+    for (ChildBlock* block = &firstBlock; block; block = block->next.load()) {
+        for (std::atomic<pid_t>& slot : block->slots) {
+            pid_t child = slot.load();
+            if (child > 0 && waitpid(child, nullptr, WNOHANG) == child) slot.store(0);
+        }
     }
 }
 
@@ -32,30 +41,46 @@ void onChildEnded(int) {
     errno = savedErrno;
 }
 
-void installReaper() {
-    static bool installed = false;
-    if (installed) return;
-    struct sigaction action {};
-    action.sa_handler = onChildEnded;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &action, nullptr);
-    installed = true;
-}
+std::atomic<bool> reaperInstalled{false};
 
-bool remember(pid_t child) {
-    for (std::atomic<pid_t>& slot : children) {
+bool rememberIn(ChildBlock& block, pid_t child) {
+    for (std::atomic<pid_t>& slot : block.slots) {
         pid_t empty = 0;
         if (slot.compare_exchange_strong(empty, child)) return true;
     }
     return false;
 }
 
+// Only the GUI thread starts programs, so only it adds blocks.
+void remember(pid_t child) {
+    ChildBlock* block = &firstBlock;
+    for (;;) {
+        if (rememberIn(*block, child)) return;
+        ChildBlock* next = block->next.load();
+        if (!next) {
+            next = new ChildBlock();
+            next->slots[0].store(child);
+            block->next.store(next);
+            return;
+        }
+        block = next;
+    }
+}
+
 }  // namespace
+
+void installChildReaper() {
+    if (reaperInstalled.exchange(true)) return;
+    struct sigaction action {};
+    action.sa_handler = onChildEnded;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, nullptr);
+}
 
 bool startDetached(const std::vector<std::string>& argv, std::string* error) {
     if (argv.empty()) return false;
-    installReaper();
+    installChildReaper();
     std::vector<char*> arguments;
     for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
@@ -78,11 +103,7 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error) {
     if (failure == 0) {
         // The signal may go to any thread, even before the child is
         // remembered: looking once more after remembering it misses no end.
-        // With every slot taken by a running child it stays unreaped.
-        if (!remember(child)) {
-            reapChildren();
-            remember(child);
-        }
+        remember(child);
         reapChildren();
     }
     posix_spawnattr_destroy(&attributes);

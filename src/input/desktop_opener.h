@@ -12,5 +12,8 @@
 // `error`, when it cannot be started.
 bool startDetached(const std::vector<std::string>& argv, std::string* error);
 
+// The SIGCHLD handler that reaps them; startDetached installs it too.
+void installChildReaper();
+
 // startDetached of xdg-open with the one file.
 bool openWithDesktop(const std::string& path, std::string* error);

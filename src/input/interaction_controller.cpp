@@ -96,7 +96,8 @@ void InteractionController::keyPressed(unsigned char key) {
                 handled = false;
                 break;
             }
-            std::exit(0);
+            endRequested = true;
+            return;
         case '[':
             shrinkHeld = true;
             break;

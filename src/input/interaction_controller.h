@@ -59,6 +59,7 @@ struct InteractionController {
     bool dragEnabled = true;
     bool commandsEnabled = true;
     bool deleteRequested = false;
+    bool endRequested = false;      // Escape or "Exit": the application ends the program next
     bool growHeld = false;          // ]
     bool shrinkHeld = false;        // [
     bool collectionMenuOpen = false;

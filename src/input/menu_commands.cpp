@@ -142,7 +142,8 @@ void InteractionController::handleMenuClick() {
     if (generalMenuOpen) {
         switch (menuHitId) {
             case ExitItem:
-                std::exit(0);
+                endRequested = true;
+                break;
             case ToggleSkyItem:
                 toggleSwitch(scene->skyTextured, "Toggle Sky Texturing");
                 break;

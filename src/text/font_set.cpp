@@ -27,9 +27,11 @@ Glyph boxGlyph(int pixelSize) {
 
 }  // namespace
 
+// Never destroyed: the decoding worker may still be painting a page when the
+// process ends, and nothing of it needs undoing at exit.
 FontSet& theFontSet() {
-    static FontSet fonts;
-    return fonts;
+    static FontSet* const fonts = new FontSet();
+    return *fonts;
 }
 
 void FontSet::start() {

@@ -20,6 +20,7 @@
 #include "app/callbacks.h"
 #include "app/frame_pacer.h"
 #include "app/light_rig.h"
+#include "app/process_parts.h"
 #include "assets/detail_loader.h"
 #include "assets/texture_registry.h"
 #include "camera/camera.h"
@@ -64,6 +65,7 @@ struct AppTest : GlTest {
         app.lastFpsClock = elapsedMilliseconds();
         theApp = &app;
         theController = app.controller;
+        theProcess.textures = &theTextureRegistry();  // as the program's begin sets it, for the callbacks
         // An empty run folder: every load fails fast and is reported.
         char folder[] = "/tmp/orrelan-app-XXXXXX";
         runFolder = mkdtemp(folder);

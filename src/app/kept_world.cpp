@@ -1,5 +1,6 @@
 #include "app/kept_world.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "scene/scene.h"
 #include "state/arrangement_capture.h"
 #include "state/state_location.h"
+#include "text/screen_text.h"
 
 namespace {
 
@@ -25,7 +27,42 @@ std::string countOf(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The notice line says `before` and `after` whole and as much of the path as fits between.
+std::string lineNaming(const std::string& before, const std::string& path, const std::string& after = "") {
+    std::size_t around = before.size() + after.size();
+    std::size_t room = kScreenTextLimit > around ? kScreenTextLimit - around : 0;
+    return before + shortenedInMiddle(path, room) + after;
+}
+
+// "documents[3].x, camera.y" and how many more.
+std::string correctedFields(const std::vector<std::string>& fields) {
+    const std::size_t named = 3;
+    std::string text;
+    for (std::size_t i = 0; i < fields.size() && i < named; ++i) text += (i ? ", " : "") + fields[i];
+    if (fields.size() > named) text += " and " + std::to_string(fields.size() - named) + " more";
+    return text;
+}
+
 }  // namespace
+
+long long keeperClockMs() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string shortenedInMiddle(const std::string& text, std::size_t room) {
+    const std::string gap = "...";
+    if (text.size() <= room) return text;
+    if (room <= gap.size()) return gap.substr(0, room);
+    std::size_t head = (room - gap.size()) / 2;
+    std::size_t tail = room - gap.size() - head;
+    while (head > 0 && continuesCharacter(text[head])) --head;
+    std::size_t from = text.size() - tail;
+    while (from < text.size() && continuesCharacter(text[from])) ++from;
+    return text.substr(0, head) + gap + text.substr(from);
+}
 
 void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFresh) {
     fresh = startFresh;
@@ -41,6 +78,7 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
                               : "Arrangement not saved: " + lock.problem);
     else
         removeUnfinishedWrites(statePath);
+    keeper.writer = &writer;
     std::atexit(saveAtExit);
 }
 
@@ -50,8 +88,10 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
     if (!statePath.empty() && !fresh) {
         StateRead read = readStateFile(statePath, std::time(nullptr), lock.held);
         if (read.status == StateReadStatus::Unreadable)
-            notices.push_back("Arrangement unreadable (" + read.problem + ")" +
-                              (read.movedTo.empty() ? "" : ", set aside as " + read.movedTo));
+            notices.push_back(read.movedTo.empty() ? "Arrangement unreadable (" + read.problem + ")"
+                                                   : lineNaming("Arrangement unreadable (" + read.problem +
+                                                                    "), set aside as ",
+                                                                read.movedTo));
         if (read.status == StateReadStatus::Read) {
             RestoreReport report = restoreArrangement(
                 read.arrangement, scene, camera,
@@ -62,11 +102,15 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
             if (report.gone > 0)
                 notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +
                                   " gone");
+            if (!read.corrected.empty())
+                notices.push_back("Arrangement restored, out of range and corrected: " +
+                                  correctedFields(read.corrected));
         }
     }
     if (!statePath.empty()) {
         begunWith = filesBegunWith(scene, removed);
         keeper.begin(statePath, captureArrangement(scene, camera, begunWith), lock.held);
+        keeper.setAsideFirst = fresh;
         begun = true;
     }
     // At most two (the lock, then what was read), on one line.
@@ -81,6 +125,13 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
 bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return false;
     KeeperReport report = keeper.observe(captureArrangement(scene, camera, begunWith), nowMs);
+    bool changedLine = false;
+    if (!report.setAside.empty()) {
+        std::cerr << "orrelan-world: Arrangement before --fresh set aside as " << report.setAside << std::endl;
+        scene.setHudLine(lineNaming("Arrangement before --fresh set aside as ", report.setAside),
+                         kArrangementNoticeLine);
+        changedLine = true;
+    }
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
@@ -91,13 +142,18 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
         failureShown = false;
         return true;
     }
-    return false;
+    return changedLine;
 }
 
-void KeptWorld::saveNow(Scene& scene, const Camera& camera) {
-    if (!begun) return;
+bool KeptWorld::saveNow(Scene& scene, const Camera& camera) {
+    if (!begun) return true;
     KeeperReport report = keeper.saveNow(captureArrangement(scene, camera, begunWith));
-    if (!report.message.empty()) std::cerr << "orrelan-world: " << report.message << std::endl;
+    if (!report.setAside.empty())
+        std::cerr << "orrelan-world: Arrangement before --fresh set aside as " << report.setAside << std::endl;
+    if (report.failed)
+        std::cerr << "orrelan-world: " << (report.message.empty() ? "Arrangement not saved" : report.message)
+                  << std::endl;
+    return !report.failed;
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "state/arrangement.h"
 #include "state/arrangement_keeper.h"
 #include "state/state_file.h"
+#include "state/state_writer.h"
 
 struct Camera;
 struct InteractionController;
@@ -20,6 +21,7 @@ struct KeptWorld {
     bool fresh = false;     // start from the default places, without reading the file
     StateLock lock;
     ArrangementKeeper keeper;
+    StateWriter writer;     // serialises and writes off the GUI thread
     bool begun = false;     // restored (or started fresh) and being kept
     bool failureShown = false;  // a failed write shows until a write succeeds
     std::vector<std::string> notices;  // said when the world is restored
@@ -32,6 +34,16 @@ struct KeptWorld {
     // From the timer: a look at the world when one is due. True when it
     // changed a message line.
     bool keep(Scene& scene, const Camera& camera, long long nowMs);
-    void saveNow(Scene& scene, const Camera& camera);
+    // Writes what has not been written yet and waits for it. False when the
+    // file does not hold the world for a failed write (said on standard error).
+    bool saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
 };
+
+// The keeper's clock: milliseconds since the program began, 64 bits wide, so
+// that a world left running for weeks is still written.
+long long keeperClockMs();
+
+// `text` fitted to `room` bytes by leaving out its middle ("..."), never
+// inside a UTF-8 character: a long path keeps its start and its own name.
+std::string shortenedInMiddle(const std::string& text, std::size_t room);

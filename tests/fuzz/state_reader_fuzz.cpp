@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the state file's reader. Whatever it accepts must
 // be an arrangement the world can use: every index names a document, every
-// removed file is an absolute path deleted at least once, and writing it and
-// reading it again gives the very same arrangement.
+// removed file is an absolute path deleted at least once, every value is
+// within the world's bounds (what was outside was corrected), and writing it
+// and reading it again gives the very same arrangement with nothing to correct.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [file, count] : kept.removed)
         if (file.empty() || file.front() != '/' || count == 0) std::abort();
     ParsedArrangement again = parseArrangement(arrangementToJson(kept));
-    if (!again.ok || !(again.arrangement == kept)) std::abort();
+    if (!again.ok || !again.corrected.empty() || !(again.arrangement == kept)) std::abort();
     return 0;
 }

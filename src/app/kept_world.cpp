@@ -98,7 +98,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
-            removed = read.arrangement.removed;
+            removed = std::move(read.arrangement.removed);
             if (report.gone > 0)
                 notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +
                                   " gone");
@@ -108,7 +108,10 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
         }
     }
     if (!statePath.empty()) {
-        begunWith = filesBegunWith(scene, removed);
+        // What was removed before stays removed and is handed to every write
+        // as it is: each look counts only what this run deleted.
+        begunWith = documentsPerFile(scene);
+        keeper.removedBefore = std::make_shared<const FileCounts>(std::move(removed));
         keeper.begin(statePath, captureArrangement(scene, camera, begunWith), lock.held);
         keeper.setAsideFirst = fresh;
         begun = true;

@@ -25,7 +25,7 @@ struct KeptWorld {
     bool begun = false;     // restored (or started fresh) and being kept
     bool failureShown = false;  // a failed write shows until a write succeeds
     std::vector<std::string> notices;  // said when the world is restored
-    FileCounts begunWith;  // each file's documents as restored, the removed ones counted too
+    FileCounts begunWith;  // each file's documents as restored; those removed before are the keeper's
 
     // `namingPaths`: the paths as the user gave them, which name the file.
     void open(const std::vector<std::string>& namingPaths, bool startFresh);

@@ -72,10 +72,10 @@ KeeperReport ArrangementKeeper::write(const Arrangement& current, long long nowM
     unsaved = false;
     fileBehind = false;
     if (writer) {
-        lastSerial = writer->hand(statePath, current);
+        lastSerial = writer->hand(statePath, current, removedBefore);
         return report;
     }
-    FileWrite written = writeArrangement(statePath, current);
+    FileWrite written = writeArrangement(statePath, current, removedBefore.get());
     finished(written.ok ? "" : written.problem, true, nowMs, report);
     return report;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "state/arrangement.h"
@@ -27,6 +28,9 @@ struct ArrangementKeeper {
     // Started with --fresh: the file is moved aside before it is first written over.
     bool setAsideFirst = false;
     StateWriter* writer = nullptr;   // writes on its thread; without one, at once
+    // Files removed before this run, written with every arrangement: the
+    // arrangements compared hold only this run's deletions, as the list can be long.
+    std::shared_ptr<const FileCounts> removedBefore;
     Arrangement saved;               // what the file holds once the writes handed out are made
     bool fileBehind = false;         // the last write failed: the file is not `saved`
     bool unsaved = false;            // the world differs from the file

@@ -4,7 +4,9 @@
 
 #include "state/arrangement_json.h"
 
-FileWrite writeArrangement(const std::string& path, const Arrangement& arrangement) {
+FileWrite writeArrangement(const std::string& path, Arrangement arrangement, const FileCounts* alsoRemoved) {
+    if (alsoRemoved)
+        for (const auto& [file, count] : *alsoRemoved) arrangement.removed[file] += count;
     std::string text = arrangementToJson(arrangement);
     // What the reader would refuse is not written: the last good file stays.
     if (text.size() > kMaxStateFileBytes) {
@@ -17,14 +19,15 @@ FileWrite writeArrangement(const std::string& path, const Arrangement& arrangeme
     return writeFileAtomically(path, text);
 }
 
-std::uint64_t StateWriter::hand(const std::string& path, Arrangement arrangement) {
+std::uint64_t StateWriter::hand(const std::string& path, Arrangement arrangement,
+                                std::shared_ptr<const FileCounts> alsoRemoved) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!thread.joinable()) {
         stopping = false;
         thread = std::thread(&StateWriter::run, this);
     }
     // A job still waiting is replaced; it counts as settled.
-    waiting = Job{++handed, path, std::move(arrangement)};
+    waiting = Job{++handed, path, std::move(arrangement), std::move(alsoRemoved)};
     changed.notify_all();
     return handed;
 }
@@ -59,7 +62,7 @@ void StateWriter::run() {
         Job job = std::move(*waiting);
         waiting.reset();
         lock.unlock();
-        FileWrite result = writeArrangement(job.path, job.arrangement);
+        FileWrite result = writeArrangement(job.path, std::move(job.arrangement), job.alsoRemoved.get());
         lock.lock();
         done.push_back({job.serial, std::move(result)});
         settled = job.serial;

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct StateWriter {
         std::uint64_t serial = 0;
         std::string path;
         Arrangement arrangement;
+        std::shared_ptr<const FileCounts> alsoRemoved;
     };
 
     std::mutex mutex;
@@ -36,8 +38,10 @@ struct StateWriter {
     std::vector<StateWrite> done;  // finished and not yet collected
     bool stopping = false;
 
-    // Takes the arrangement to write; its serial.
-    std::uint64_t hand(const std::string& path, Arrangement arrangement);
+    // Takes the arrangement to write, with the files removed before this run
+    // added to its own (read and left unchanged here); its serial.
+    std::uint64_t hand(const std::string& path, Arrangement arrangement,
+                       std::shared_ptr<const FileCounts> alsoRemoved = nullptr);
     // The writes finished since the last call, in order.
     std::vector<StateWrite> collect();
     // Until everything handed in so far is written (or failed).
@@ -49,6 +53,8 @@ struct StateWriter {
     void run();
 };
 
-// The arrangement's text written whole to `path`, unless it is larger than
-// the reader accepts: then nothing is written and the problem says so.
-FileWrite writeArrangement(const std::string& path, const Arrangement& arrangement);
+// The arrangement's text written whole to `path`, its removed files counted
+// with `alsoRemoved` (may be null), unless it is larger than the reader
+// accepts: then nothing is written and the problem says so.
+FileWrite writeArrangement(const std::string& path, Arrangement arrangement,
+                           const FileCounts* alsoRemoved = nullptr);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 
 #include "run_folder.h"
@@ -225,6 +226,28 @@ TEST_F(KeeperTest, AFreshStartSetsTheOldFileAsideBeforeItsFirstWrite) {
         EXPECT_EQ(second.setAside, "") << "set aside once, before the first write only";
         EXPECT_TRUE(fileHolds(moved(6)));
         EXPECT_EQ(namesIn(each.path), (std::set<std::string>{"kept.json", name}));
+    }
+}
+
+// A long list of files removed before stays out of every look and every
+// comparison, and is in every file written, with this run's deletions.
+TEST_F(KeeperTest, TheFilesRemovedBeforeAreWrittenWithEveryArrangement) {
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "on the writer's thread" : "at once");
+        StateWriter writer;
+        keeper = ArrangementKeeper{};
+        keeper.writer = threaded ? &writer : nullptr;
+        Arrangement now = start;
+        now.removed = {{"/home/u/pictures/a.jpg", 1}};
+        keeper.removedBefore = std::make_shared<const FileCounts>(FileCounts{{"/earlier.jpg", 2}, {"/home/u/pictures/a.jpg", 1}});
+        keeper.begin(path, start, true);
+        keeper.observe(now, 0);
+        keeper.observe(now, 3000);
+        writer.waitUntilSettled();
+        Arrangement expected = now;
+        expected.removed = {{"/earlier.jpg", 2}, {"/home/u/pictures/a.jpg", 2}};
+        EXPECT_TRUE(fileHolds(expected)) << files::readFile(path);
+        EXPECT_TRUE(keeper.saved == now) << "compared without the earlier list";
     }
 }
 

@@ -1,6 +1,6 @@
 // orrelan-bench [--repetitions N] [--only GROUP] [--table FILE]
 // GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, memory-long-use, picking,
-//        selection, cache, pacing, collections, scale, programs (only when named)
+//        selection, cache, pacing, collections, scale, keeping, programs (only when named)
 // FILE: where the scale group writes its figures for the plot
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|scale|sky|programs] [--table FILE]\n", argv[0]);
+                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|scale|keeping|sky|programs] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     if (wanted("pacing")) bench::benchPacing(options);
     if (options.only == "sky") bench::benchSkyClear(options);  // only when named: run at 1920x1080
     if (wanted("scale")) bench::benchScale(options);
+    if (wanted("keeping")) bench::benchKeeping(options);
     if (options.only == "programs") bench::benchPrograms(options);
     return 0;
 }

@@ -23,5 +23,6 @@ void benchPrograms(const Options& options);  // only when asked by name
 void benchPacing(const Options& options);
 void benchSkyClear(const Options& options);  // at the display's size
 void benchScale(const Options& options);
+void benchKeeping(const Options& options);  // the kept arrangement's saves and looks
 
 }  // namespace bench

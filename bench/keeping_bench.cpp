@@ -3,6 +3,8 @@
 // beside the write made on the GUI thread as it was; and a look at rest in a
 // world whose files removed before number 1,000,000, counted as it is now
 // beside counting the whole list at every look as it was.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,11 +84,17 @@ void benchSaveStall(const Options& options, const std::string& folder) {
 }
 
 // One look at rest: the capture and its comparison with what the file holds.
+// The capture is freed untimed and the heap trimmed, so that freeing a long
+// list is not counted into the look measured after it.
 double lookAtRest(const KeptScene& world, const ArrangementKeeper& keeper, const FileCounts& begunWith) {
-    return secondsFor([&] {
-        Arrangement current = captureArrangement(world.scene, world.camera, begunWith);
+    Arrangement current;
+    double seconds = secondsFor([&] {
+        current = captureArrangement(world.scene, world.camera, begunWith);
         if (current != keeper.saved) std::abort();
     });
+    current = Arrangement{};
+    malloc_trim(0);
+    return seconds;
 }
 
 void benchLongRemovedList(const Options& options) {

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "run_folder.h"
 #include "sample_arrangement.h"
@@ -132,6 +134,15 @@ TEST_F(KeeperTest, AWriterThreadWritesInTheOrderHandedAndSaysHowItWent) {
     for (std::size_t i = 1; i < done.size(); ++i) EXPECT_LT(done[i - 1].serial, done[i].serial) << "in order";
     EXPECT_EQ(done.back().serial, writer.handed);
     EXPECT_TRUE(fileHolds(moved(199)));
+
+    // Looks that hand out writes while the thread is still writing the ones before.
+    keeper.saveDelayMs = 0;
+    for (int i = 0; i < 300; ++i) {
+        keeper.observe(moved(1000.0f + static_cast<float>(i)), ms += 250);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // room for the thread to finish some
+    }
+    EXPECT_FALSE(keeper.saveNow(moved(2000)).failed);
+    EXPECT_TRUE(fileHolds(moved(2000))) << "the last change is the file once saved on leaving";
 }
 
 TEST_F(KeeperTest, AWriterThreadsFailureIsReportedAndTriedAgain) {

@@ -29,11 +29,15 @@ std::string countOf(std::size_t count, const char* one, const char* many) {
 
 bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-// The notice line says `before` and `after` whole and as much of the path as fits between.
+// A message line: `before`, then the file's name whole (its folder is the
+// state folder), shortened in the middle only when the line is too short
+// for it, then `after` when there is room for it too.
 std::string lineNaming(const std::string& before, const std::string& path, const std::string& after = "") {
-    std::size_t around = before.size() + after.size();
-    std::size_t room = kScreenTextLimit > around ? kScreenTextLimit - around : 0;
-    return before + shortenedInMiddle(path, room) + after;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string line = before + name + after;
+    if (line.size() <= kScreenTextLimit) return line;
+    std::size_t room = kScreenTextLimit > before.size() ? kScreenTextLimit - before.size() : 0;
+    return before + shortenedInMiddle(name, room);
 }
 
 // "documents[3].x, camera.y" and how many more.
@@ -68,14 +72,13 @@ void KeptWorld::open(const std::vector<std::string>& namingPaths, bool startFres
     fresh = startFresh;
     std::string folder = stateFolderFromEnvironment();
     if (folder.empty()) {
-        notices.push_back("Arrangement not kept: no home folder to keep it in");
+        notice("Arrangement not kept: no home folder to keep it in");
         return;
     }
     statePath = folder + "/" + stateFileName(namingPaths);
     if (!lock.acquire(statePath))
-        notices.push_back(lock.problem == "open elsewhere"
-                              ? "Arrangement open elsewhere: changes here are not saved"
-                              : "Arrangement not saved: " + lock.problem);
+        notice(lock.problem == "open elsewhere" ? "Arrangement open elsewhere: changes here are not saved"
+                                                : "Arrangement not saved: " + lock.problem);
     else
         removeUnfinishedWrites(statePath);
     keeper.writer = &writer;
@@ -87,11 +90,11 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
     FileCounts removed;  // none when started fresh: every file comes back
     if (!statePath.empty() && !fresh) {
         StateRead read = readStateFile(statePath, std::time(nullptr), lock.held);
-        if (read.status == StateReadStatus::Unreadable)
-            notices.push_back(read.movedTo.empty() ? "Arrangement unreadable (" + read.problem + ")"
-                                                   : lineNaming("Arrangement unreadable (" + read.problem +
-                                                                    "), set aside as ",
-                                                                read.movedTo));
+        if (read.status == StateReadStatus::Unreadable && read.movedTo.empty())
+            notice("Arrangement unreadable (" + read.problem + ")");
+        else if (read.status == StateReadStatus::Unreadable)
+            notice("Arrangement unreadable (" + read.problem + "), set aside as " + read.movedTo,
+                   lineNaming("Arrangement unreadable, set aside as ", read.movedTo, " (" + read.problem + ")"));
         if (read.status == StateReadStatus::Read) {
             RestoreReport report = restoreArrangement(
                 read.arrangement, scene, camera,
@@ -100,11 +103,9 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                                           report.collections.end());
             removed = std::move(read.arrangement.removed);
             if (report.gone > 0)
-                notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +
-                                  " gone");
+                notice("Arrangement restored: " + countOf(report.gone, "file has", "files have") + " gone");
             if (!read.corrected.empty())
-                notices.push_back("Arrangement restored, out of range and corrected: " +
-                                  correctedFields(read.corrected));
+                notice("Arrangement restored, out of range and corrected: " + correctedFields(read.corrected));
         }
     }
     if (!statePath.empty()) {
@@ -116,11 +117,11 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
         keeper.setAsideFirst = fresh;
         begun = true;
     }
-    // At most two (the lock, then what was read), on one line.
+    // The lock, then what was read, on one line; said whole on standard error.
     std::string shown;
-    for (const std::string& notice : notices) {
-        std::cerr << "orrelan-world: " << notice << std::endl;
-        shown += (shown.empty() ? "" : "; ") + notice;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        std::cerr << "orrelan-world: " << notices[i] << std::endl;
+        shown += (shown.empty() ? "" : "; ") + noticeLines[i];
     }
     if (!shown.empty()) scene.setHudLine(shown, kArrangementNoticeLine);
 }
@@ -157,6 +158,11 @@ bool KeptWorld::saveNow(Scene& scene, const Camera& camera) {
         std::cerr << "orrelan-world: " << (report.message.empty() ? "Arrangement not saved" : report.message)
                   << std::endl;
     return !report.failed;
+}
+
+void KeptWorld::notice(const std::string& text, const std::string& line) {
+    notices.push_back(text);
+    noticeLines.push_back(line.empty() ? text : line);
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {

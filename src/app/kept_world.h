@@ -24,7 +24,8 @@ struct KeptWorld {
     StateWriter writer;     // serialises and writes off the GUI thread
     bool begun = false;     // restored (or started fresh) and being kept
     bool failureShown = false;  // a failed write shows until a write succeeds
-    std::vector<std::string> notices;  // said when the world is restored
+    std::vector<std::string> notices;      // said when the world is restored, on standard error whole
+    std::vector<std::string> noticeLines;  // the same as the message line shows them
     FileCounts begunWith;  // each file's documents as restored; those removed before are the keeper's
 
     // `namingPaths`: the paths as the user gave them, which name the file.
@@ -38,6 +39,8 @@ struct KeptWorld {
     // file does not hold the world for a failed write (said on standard error).
     bool saveNow(Scene& scene, const Camera& camera);
     void tell(Scene& scene, int line, const std::string& text);
+    // Said as `text` on standard error, as `line` (or `text`) on the message line.
+    void notice(const std::string& text, const std::string& line = "");
 };
 
 // The keeper's clock: milliseconds since the program began, 64 bits wide, so

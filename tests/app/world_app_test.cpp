@@ -563,6 +563,29 @@ TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame
     releaseSharedTexture(texture);
 }
 
+// A file's name too long for its message line loses its middle, never a
+// part of a character, and keeps its start and its end (the time it was set aside).
+TEST(ShortenedInMiddleTest, KeepsBothEndsWhole) {
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::string shortened;
+    };
+    const Case cases[] = {
+        {"pictures-0123.json", 40, "pictures-0123.json"},
+        {"pictures-0123.json", 18, "pictures-0123.json"},
+        {"pictures-0123456789abcdef.json.unreadable-20270102-181500", 30, "pictures-0123...0270102-181500"},
+        {"\xc3\xa9t\xc3\xa9-0123456789.json", 11, "\xc3\xa9t...json"},  // never half an \xc3\xa9
+        {"abcdef", 3, "..."},
+        {"abcdef", 2, ".."},
+    };
+    for (const Case& c : cases) {
+        std::string got = shortenedInMiddle(c.text, c.room);
+        EXPECT_EQ(got, c.shortened) << c.text << " in " << c.room;
+        EXPECT_LE(got.size(), c.room) << c.text;
+    }
+}
+
 // A world of the user's files, its arrangement kept in a state folder of the
 // test's own.
 struct FilesRestTest : RestTest {

@@ -355,11 +355,18 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     ASSERT_TRUE(openWorld({pictures}));
     EXPECT_TRUE(waitFor([&] { return program.errorsSoFar().find("Arrangement unreadable (") != std::string::npos; }))
         << program.errorsSoFar();
-    ASSERT_TRUE(leave());
     std::vector<std::string> aside;
     for (const std::string& file : stateFiles())
         if (file.find(".json.unreadable-") != std::string::npos) aside.push_back(file);
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(program.errorsSoFar().find("set aside as " + aside[0]), std::string::npos)
+        << "the whole path said: " << program.errorsSoFar();
+    // The message line names the file whole, the folder being the state folder.
+    std::string name = fs::path(aside[0]).filename().string();
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return showsMessageLine(screen, 7, "Arrangement unreadable, set aside as " + name);
+    })) << name;
+    ASSERT_TRUE(leave());
     EXPECT_EQ(files::readFile(aside[0]), "{\"version\": 1, \"camera\": ") << "set aside whole";
 }
 

@@ -44,15 +44,24 @@ TEST_F(KeeperTest, OpeningAndLookingWriteNothing) {
     EXPECT_FALSE(fileExists()) << "an unchanged world, even --fresh, leaves the file alone";
 }
 
+// From the start, and after 30 days of running, past what an int of
+// milliseconds holds.
 TEST_F(KeeperTest, WritesAChangeAfterTheDelay) {
-    keeper.begin(path, start, true);
-    keeper.observe(start, 1000);
-    EXPECT_FALSE(keeper.observe(moved(5), 1250).wrote);
-    EXPECT_FALSE(keeper.observe(moved(5), 4249).wrote);
-    EXPECT_FALSE(fileExists());
-    EXPECT_TRUE(keeper.observe(moved(5), 4250).wrote);
-    EXPECT_TRUE(fileHolds(moved(5)));
-    EXPECT_FALSE(keeper.observe(moved(5), 9000).wrote) << "written once";
+    for (long long since : {0LL, 30LL * 24 * 3600 * 1000}) {
+        SCOPED_TRACE(since);
+        unlink(path.c_str());
+        keeper = ArrangementKeeper{};
+        keeper.begin(path, start, true);
+        keeper.observe(start, since + 1000);
+        EXPECT_FALSE(keeper.lookDue(since + 1249));
+        EXPECT_TRUE(keeper.lookDue(since + 1250));
+        EXPECT_FALSE(keeper.observe(moved(5), since + 1250).wrote);
+        EXPECT_FALSE(keeper.observe(moved(5), since + 4249).wrote);
+        EXPECT_FALSE(fileExists());
+        EXPECT_TRUE(keeper.observe(moved(5), since + 4250).wrote);
+        EXPECT_TRUE(fileHolds(moved(5)));
+        EXPECT_FALSE(keeper.observe(moved(5), since + 9000).wrote) << "written once";
+    }
 }
 
 TEST_F(KeeperTest, AWorldThatKeepsChangingIsStillWrittenEveryFewSeconds) {

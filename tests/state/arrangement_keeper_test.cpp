@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +34,13 @@ struct KeeperTest : ::testing::Test {
         return parsed.ok && parsed.arrangement == expected;
     }
     bool fileExists() const { return access(path.c_str(), F_OK) == 0; }
+    // Through `writer`: a change kept from 0 and due at 3 s, the look at 3 s handing it out. Its report.
+    KeeperReport handAChange(StateWriter& writer, long long& ms) {
+        keeper.writer = &writer;
+        keeper.begin(path, start, true);
+        keeper.observe(moved(5), ms = 0);
+        return keeper.observe(moved(5), ms = 3000);
+    }
 };
 
 TEST_F(KeeperTest, OpeningAndLookingWriteNothing) {
@@ -126,12 +132,8 @@ KeeperReport observeUntilSettled(ArrangementKeeper& keeper, StateWriter& writer,
 
 TEST_F(KeeperTest, AWriterThreadWritesInTheOrderHandedAndSaysHowItWent) {
     StateWriter writer;
-    keeper.writer = &writer;
-    keeper.begin(path, start, true);
     long long ms = 0;
-    keeper.observe(moved(5), ms);
-    KeeperReport handed = keeper.observe(moved(5), ms = 3000);
-    EXPECT_FALSE(handed.wrote) << "handed to the writer, not yet written";
+    EXPECT_FALSE(handAChange(writer, ms).wrote) << "handed to the writer, not yet written";
     EXPECT_TRUE(observeUntilSettled(keeper, writer, moved(5), ms).wrote);
     EXPECT_TRUE(fileHolds(moved(5)));
 
@@ -159,11 +161,8 @@ TEST_F(KeeperTest, AWriterThreadsFailureIsReportedAndTriedAgain) {
     files::writeFile(blocker, "a file, not a folder");
     path = blocker + "/kept.json";
     StateWriter writer;
-    keeper.writer = &writer;
-    keeper.begin(path, start, true);
     long long ms = 0;
-    keeper.observe(moved(5), ms);
-    keeper.observe(moved(5), ms = 3000);
+    handAChange(writer, ms);
     KeeperReport failed = observeUntilSettled(keeper, writer, moved(5), ms);
     EXPECT_TRUE(failed.failed);
     EXPECT_NE(failed.message.find("Arrangement not saved: " + blocker), std::string::npos) << failed.message;
@@ -184,11 +183,8 @@ TEST_F(KeeperTest, AWriterThreadsFailureIsReportedAndTriedAgain) {
 // After a write the world is the file: looking on for ten seconds writes nothing more.
 TEST_F(KeeperTest, AnUnchangedWorldIsNotWrittenAgain) {
     StateWriter writer;
-    keeper.writer = &writer;
-    keeper.begin(path, start, true);
     long long ms = 0;
-    keeper.observe(moved(5), ms);
-    keeper.observe(moved(5), ms = 3000);
+    handAChange(writer, ms);
     writer.waitUntilSettled();
     struct stat first;
     ASSERT_EQ(stat(path.c_str(), &first), 0);
@@ -203,16 +199,6 @@ TEST_F(KeeperTest, AnUnchangedWorldIsNotWrittenAgain) {
     EXPECT_EQ(after.st_ino, first.st_ino) << "written again";
     EXPECT_FALSE(keeper.saveNow(moved(5)).wrote);
     EXPECT_EQ(writer.handed, 1u) << "written again on leaving";
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
 }
 
 // --fresh writes over nothing: the file it would replace is first moved

@@ -57,16 +57,6 @@ extern "C" int rename(const char* from, const char* to) {
 
 namespace {
 
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
 // 2026-12-21 08:00:00 local time, whatever the zone.
 std::time_t fixedTime() {
     std::tm when{};

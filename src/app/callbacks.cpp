@@ -110,7 +110,7 @@ void onTimer(int) {
     // A document's full-size texture arrives at rest too.
     if (theProcess.textures && theProcess.textures->uploadFinishedDetail()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.
-    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
+    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, keeperClockMs()))
         theApp->requestFrame();
 }
 

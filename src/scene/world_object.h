@@ -33,6 +33,11 @@ struct TexCoord {
     float u, v;
 };
 
+// A document's scale is held within these, however long a bracket key is held
+// or a collection's parent enlarged: every scale the world shows can be kept.
+constexpr float kMinDocumentScale = 0.1f;
+constexpr float kMaxDocumentScale = 1e6f;
+
 struct WorldObject {
     float scale = 3.0f;
     float x = 0, y = 0, z = 0;     // y is the height

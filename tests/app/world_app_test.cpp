@@ -4,14 +4,17 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 #include "app/callbacks.h"
 #include "app/frame_pacer.h"
+#include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/process_parts.h"
 #include "assets/detail_loader.h"
@@ -26,8 +30,10 @@
 #include "camera/camera.h"
 #include "flat_images.h"
 #include "gl_test.h"
+#include "test_files.h"
 #include "input/interaction_controller.h"
 #include "scene/collection.h"
+#include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
@@ -393,6 +399,7 @@ struct RestTest : PacingTest {
     std::vector<float> lastState;
     bool sawChange = false;
     long eventMask = 0;
+    std::function<void()> beforeLoading;  // a fixture's own world, set up before the loading pass
 
     // Other tests share the display: their pointer moves and their windows
     // coming and going would reach this window as input and exposes. The
@@ -407,6 +414,7 @@ struct RestTest : PacingTest {
         XSync(display, False);
         PacingTest::SetUp();
         app.loadingState = 0;
+        if (beforeLoading) beforeLoading();
         testing::internal::CaptureStdout();  // the empty run folder's load failures
         app.renderFrame();
         app.renderFrame();
@@ -555,6 +563,89 @@ TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame
     EXPECT_TRUE(app.drawing) << "no frame asked for";
     EXPECT_TRUE(settle());
     releaseSharedTexture(texture);
+}
+
+// A file's name too long for its message line loses its middle, never a
+// part of a character, and keeps its start and its end (the time it was set aside).
+TEST(ShortenedInMiddleTest, KeepsBothEndsWhole) {
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::string shortened;
+    };
+    const Case cases[] = {
+        {"pictures-0123.json", 40, "pictures-0123.json"},
+        {"pictures-0123.json", 18, "pictures-0123.json"},
+        {"pictures-0123456789abcdef.json.unreadable-20270102-181500", 30, "pictures-0123...0270102-181500"},
+        {"\xc3\xa9t\xc3\xa9-0123456789.json", 11, "\xc3\xa9t...json"},  // never half an \xc3\xa9
+        {"abcdef", 3, "..."},
+        {"abcdef", 2, ".."},
+    };
+    for (const Case& c : cases) {
+        std::string got = shortenedInMiddle(c.text, c.room);
+        EXPECT_EQ(got, c.shortened) << c.text << " in " << c.room;
+        EXPECT_LE(got.size(), c.room) << c.text;
+    }
+}
+
+// A world of the user's files, its arrangement kept in a state folder of the
+// test's own.
+struct FilesRestTest : RestTest {
+    std::string home;
+    FilesRestTest() {
+        beforeLoading = [this] {
+            char folder[] = "/tmp/orrelan-kept-rest-XXXXXX";
+            home = mkdtemp(folder);
+            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+            for (const char* name : {"a.png", "b.png"}) {
+                std::string path = home + "/" + name;
+                files::writeFile(path, files::readFile(files::flatPng(64, 48)));
+                app.commandLine.documentPaths.push_back(path);
+            }
+            app.commandLine.givenPaths = {home};
+            app.kept = new KeptWorld();
+            app.kept->open(app.commandLine.givenPaths, false);
+        };
+    }
+    void TearDown() override {
+        RestTest::TearDown();
+        delete app.kept;
+        app.kept = nullptr;
+        unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(home);
+    }
+};
+
+// The keeper looks at the world four times a second: at rest it must find
+// nothing to say and ask for no frame.
+TEST_F(FilesRestTest, AWorldOfFilesRestsToo) {
+    ASSERT_TRUE(app.kept->begun);
+    unsigned frames = app.frameCount;
+    loopFor(1500);
+    EXPECT_EQ(app.frameCount, frames) << "frames drawn at rest";
+    EXPECT_TRUE(app.rested);
+}
+
+// A change that cannot be written (the disk full, as a file size limit has
+// it, which holds for root too): the failure is drawn by itself a few
+// seconds later, without any input to draw it, and then the world rests.
+TEST_F(FilesRestTest, AFailedWriteIsShownWithoutFurtherInput) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited;
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit full{16, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    struct Unlimit {
+        rlimit was;
+        ~Unlimit() { setrlimit(RLIMIT_FSIZE, &was); }
+    } unlimit{unlimited};
+    app.scene->groundLit = !app.scene->groundLit;  // as `y` would, then nothing more
+    loopUntil([&] { return app.scene->hudLines[kArrangementSaveLine].find("Arrangement not saved") == 0; });
+    ASSERT_TRUE(settle()) << "no rest after the failure was shown";
+    EXPECT_GT(app.frameCount, framesAtLastChange) << "the failure was never drawn";
+    unsigned frames = app.frameCount;
+    loopFor(1500);
+    EXPECT_EQ(app.frameCount, frames) << "the failure keeps asking for frames";
 }
 
 // Every kind of change is drawn, and the last change of what is shown is

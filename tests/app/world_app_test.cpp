@@ -604,7 +604,7 @@ struct FilesRestTest : RestTest {
             }
             app.commandLine.givenPaths = {home};
             app.kept = new KeptWorld();
-            app.kept->open(app.commandLine.givenPaths, false);
+            app.kept->open(app.commandLine.givenPaths, app.commandLine.givenPaths, false);
         };
     }
     void TearDown() override {

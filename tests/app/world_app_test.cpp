@@ -639,7 +639,7 @@ TEST_F(FilesRestTest, AFailedWriteIsShownWithoutFurtherInput) {
         rlimit was;
         ~Unlimit() { setrlimit(RLIMIT_FSIZE, &was); }
     } unlimit{unlimited};
-    app.scene->groundLit = !app.scene->groundLit;  // as `y` would, then nothing more
+    app.controller->toggleSwitch(app.scene->groundLit, "Toggle Ground Lighting");  // as `y` does, then nothing more
     loopUntil([&] { return app.scene->hudLines[kArrangementSaveLine].find("Arrangement not saved") == 0; });
     ASSERT_TRUE(settle()) << "no rest after the failure was shown";
     EXPECT_GT(app.frameCount, framesAtLastChange) << "the failure was never drawn";

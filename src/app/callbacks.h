@@ -18,6 +18,7 @@ void onReshape(int width, int height);
 void onMouse(int button, int state, int x, int y);
 void onPassiveMotion(int x, int y);
 void onMotion(int x, int y);
+void takeKeys();  // the key events waiting, handed to the controller in order
 void onKeyboard(unsigned char key, int x, int y);
 void onKeyboardUp(unsigned char key, int x, int y);
 void onSpecial(int key, int x, int y);

@@ -20,7 +20,6 @@ std::string latin1ForScreen(const std::string& utf8);
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
 enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };
-constexpr int kNoKeyHeld = -1;
 
 enum ArrowKey : int { ArrowLeft = 100, ArrowUp = 101, ArrowRight = 102, ArrowDown = 103 };
 
@@ -73,8 +72,9 @@ struct InteractionController {
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
     RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced
     std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
-    KeyboardState keyboard;               // the keys and modifiers really held
-    int keyHeld = kNoKeyHeld;             // the character last pressed and not yet released
+    KeyboardState keyboard;               // the key events as X reports them, and the modifiers really held
+    unsigned shrinkKey = 0;               // the keycode whose release ends shrinking; 0 for none
+    unsigned growKey = 0;                 // likewise for growing
 
     explicit InteractionController(WorldContext* context);
     ~InteractionController();
@@ -92,8 +92,11 @@ struct InteractionController {
     void pointerMoved(int x, int y);
     void pointerDragged(int x, int y);
     void measureLook(int x, int y);
-    void keyPressed(unsigned char key);
-    void keyReleased(unsigned char key);
+    // Hands every key event waiting on the keyboard's connection to keyPressed and keyReleased,
+    // in order; true when there was one. Every input callback and the tick call it first.
+    bool takeKeys();
+    void keyPressed(const KeyEvent& key);
+    void keyReleased(const KeyEvent& key);
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();

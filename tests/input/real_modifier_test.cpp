@@ -1,6 +1,6 @@
 // Modifiers as the X server reports them: Ctrl, Alt and Shift held on the
-// private display's keyboard while the test window's own GLUT callbacks feed
-// the controller, so glutGetModifiers answers as it does in the program.
+// private display's keyboard while the test window's own GLUT callbacks and
+// the controller's keyboard connection feed the controller, as in the program.
 // GoogleTest and the fixture before the X headers, whose macros (None, Bool) clash with them.
 #include <gtest/gtest.h>
 
@@ -15,13 +15,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
 InteractionController* fed = nullptr;
 int events = 0;
-unsigned char lastKey = 0;
+std::string lastText;  // what the last key press typed
 bool exitIsAFailure = false;  // set while a key must not end the process
 
 void ignoreFrame() {}
@@ -32,15 +33,18 @@ void onMouse(int button, int state, int x, int y) {
     fed->mouseButton(button, state, x, y);
 }
 
-void onKeyboard(unsigned char key, int, int) {
-    ++events;
-    lastKey = key;
-    fed->keyPressed(key);
-}
-
-void onKeyboardUp(unsigned char key, int, int) {
-    ++events;
-    fed->keyReleased(key);
+// The key events of the window, taken from the controller's keyboard connection in order.
+void takeKeys() {
+    KeyEvent key;
+    while (fed->keyboard.nextKey(key)) {
+        ++events;
+        if (key.pressed) {
+            lastText = key.text;
+            fed->keyPressed(key);
+        } else {
+            fed->keyReleased(key);
+        }
+    }
 }
 
 // A second connection that types and clicks through XTest.
@@ -84,6 +88,7 @@ struct Keyboard {
 bool delivered(int before) {
     for (int i = 0; i < 3000 && events == before; ++i) {
         glutMainLoopEvent();
+        takeKeys();
         usleep(1000);
     }
     return events > before;
@@ -103,11 +108,11 @@ struct RealModifierTest : ControllerTest {
         glutIdleFunc(nullptr);
         glutMotionFunc(nullptr);
         glutPassiveMotionFunc(nullptr);
-        glutKeyboardUpFunc(onKeyboardUp);
+        glutKeyboardUpFunc(nullptr);
         glutSpecialFunc(nullptr);
         glutSpecialUpFunc(nullptr);
         glutMouseFunc(onMouse);
-        glutKeyboardFunc(onKeyboard);
+        glutKeyboardFunc(nullptr);
         keyboard.moveTo(500, 400);
         for (int i = 0; i < 50; ++i) glutMainLoopEvent();
     }
@@ -187,8 +192,7 @@ TEST_F(RealModifierTest, OnlyCtrlAloneStartsADragAndOnlyAltAloneStoresABookmark)
     }
 }
 
-// Ctrl+3 reaches the keyboard callback with the Escape code on X keymaps; it
-// must not end the world. Escape with exit(0) would pass unseen, so an exit
+// Ctrl+3 types the Escape code on X keymaps; it must not end the world. Escape with exit(0) would pass unseen, so an exit
 // during the press is turned into a failing status.
 TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
     std::atexit([] {
@@ -197,6 +201,6 @@ TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
     exitIsAFailure = true;
     withHeld(
         {XK_Control_L}, [&](bool down) { keyboard.key(XK_3, down); },
-        [&] { EXPECT_EQ(lastKey, 27) << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
+        [&] { EXPECT_EQ(lastText, "\x1b") << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
     exitIsAFailure = false;
 }

@@ -51,7 +51,13 @@ void frameFollowsInput() {
 // keyboard's own connection: every callback takes those waiting first, so
 // that a key pressed before a click acts before it.
 void takeKeys() {
-    if (theController && theController->takeKeys()) frameFollowsInput();
+    KeyEvent key;
+    while (theController && theController->keyboard.nextKey(key)) onKey(key);
+}
+
+void onKey(const KeyEvent& key) {
+    if (theController) theController->keyEvent(key);
+    frameFollowsInput();
 }
 
 void onMouse(int button, int state, int x, int y) {

@@ -70,17 +70,11 @@ void InteractionController::setSelectedTint(float red, float green, float blue) 
     for (WorldObject* object : selected) object->setTint(red, green, blue);
 }
 
-bool InteractionController::takeKeys() {
-    bool any = false;
-    KeyEvent key;
-    while (keyboard.nextKey(key)) {
-        any = true;
-        if (key.pressed)
-            keyPressed(key);
-        else
-            keyReleased(key);
-    }
-    return any;
+void InteractionController::keyEvent(const KeyEvent& key) {
+    if (key.pressed)
+        keyPressed(key);
+    else
+        keyReleased(key);
 }
 
 // Repeats of a held key act not at all: held keys act by the tick. Text an

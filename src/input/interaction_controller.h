@@ -92,9 +92,7 @@ struct InteractionController {
     void pointerMoved(int x, int y);
     void pointerDragged(int x, int y);
     void measureLook(int x, int y);
-    // Hands every key event waiting on the keyboard's connection to keyPressed and keyReleased,
-    // in order; true when there was one. Every input callback and the tick call it first.
-    bool takeKeys();
+    void keyEvent(const KeyEvent& key);  // to keyPressed or keyReleased
     void keyPressed(const KeyEvent& key);
     void keyReleased(const KeyEvent& key);
     void specialPressed(int key);

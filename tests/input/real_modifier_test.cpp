@@ -9,10 +9,12 @@
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -69,6 +71,15 @@ struct Keyboard {
     }
     ~Keyboard() { XCloseDisplay(display); }
 
+    // After a layout change: Xlib updates its keymap from the events that tell of it.
+    void readMapping() const {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+        }
+    }
     void key(KeySym sym, bool down) const { keyCode(XKeysymToKeycode(display, sym), down); }
     void keyCode(KeyCode code, bool down) const {
         XTestFakeKeyEvent(display, code, down, 0);
@@ -203,4 +214,55 @@ TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
         {XK_Control_L}, [&](bool down) { keyboard.key(XK_3, down); },
         [&] { EXPECT_EQ(lastText, "\x1b") << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
     exitIsAFailure = false;
+}
+
+// What keys type, as the find line will take it: a dead key composes with the next letter, a
+// letter beyond Latin-1 or of another script comes whole in UTF-8, the key still meaning its
+// binding (the digit it carries, the US letter of its place). Each layout is switched to while
+// the keyboard listens, so its mapping is re-read on the way.
+TEST_F(RealModifierTest, KeysTypeTheirTextInUtf8WithDeadKeysComposed) {
+    struct Stroke {
+        KeySym sym;
+        bool shift;
+    };
+    struct TextCase {
+        const char* layout;
+        std::vector<Stroke> strokes;
+        const char* text;
+        int firstBinding;  // of the first key pressed
+    };
+    const TextCase cases[] = {
+        {"de", {{XK_dead_acute, false}, {XK_e, false}}, "\xc3\xa9", kNoBinding},                      // é
+        {"de", {{XK_d, true}, {XK_udiaeresis, false}, {XK_n, false}, {XK_e, false}}, "D\xc3\xbcne", 'd'},  // Düne
+        {"cz", {{XK_ecaron, false}, {XK_scaron, false}}, "\xc4\x9b\xc5\xa1", '2'},                   // ěš
+        {"ru", {{XK_Cyrillic_te, false}, {XK_Cyrillic_a, false}}, "\xd1\x82\xd0\xb0", 'n'},          // та
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string command = std::string("setxkbmap ") + c.layout;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        keyboard.readMapping();
+        std::string typed;
+        int firstBinding = -1;
+        for (const Stroke& stroke : c.strokes) {
+            if (stroke.shift) keyboard.key(XK_Shift_L, true);
+            keyboard.key(stroke.sym, true);
+            keyboard.key(stroke.sym, false);
+            if (stroke.shift) keyboard.key(XK_Shift_L, false);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (typed != c.text && std::chrono::steady_clock::now() < deadline) {
+            glutMainLoopEvent();
+            KeyEvent key;
+            while (controller.keyboard.nextKey(key)) {
+                if (key.pressed && key.keycode != 0 && !IsModifierKey(key.keysym) && firstBinding < 0)
+                    firstBinding = key.binding;
+                typed += key.text;
+            }
+            usleep(1000);
+        }
+        EXPECT_EQ(typed, c.text);
+        EXPECT_EQ(firstBinding, c.firstBinding);
+    }
+    ASSERT_EQ(std::system("setxkbmap us"), 0);
 }

@@ -148,7 +148,10 @@ bool KeyboardState::nextKey(KeyEvent& key) {
             layout.load(display);
             continue;
         }
+        // The input method composes only for the window with the focus.
+        if (original.type == FocusIn && inputContext) XSetICFocus(inputContext);
         if (original.type == FocusOut && original.xfocus.detail != NotifyInferior) {
+            if (inputContext) XUnsetICFocus(inputContext);
             releaseHeldKeys();
             if (!released.empty()) return nextKey(key);
             continue;

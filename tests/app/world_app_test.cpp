@@ -44,6 +44,15 @@
 
 namespace {
 
+// A key event as the keyboard hands it over: one key for each binding.
+KeyEvent key(int binding, bool pressed) {
+    KeyEvent event;
+    event.pressed = pressed;
+    event.keycode = static_cast<unsigned>(binding % 248 + 8);
+    event.binding = binding;
+    return event;
+}
+
 int countLines(const std::string& text, const std::string& start) {
     int count = 0;
     size_t at = 0;
@@ -334,7 +343,7 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick)
     if (app.pacer.displayPaces) GTEST_SKIP() << "this display paces the swaps itself (" << app.pacer.swapControl << ")";
     glutTimerFunc(app.timerIntervalMs, onTimer, 0);
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
-    onSpecial(ArrowRight, 0, 0);  // a level strafe: no bound of the camera stops it
+    onKey(key(specialKey(GLUT_KEY_RIGHT), true));  // a level strafe: no bound of the camera stops it
 
     // A timer expires once per pass of GLUT's loop, and it re-arms for 16 ms
     // from when it ran: one tick at most per pass, each one seen here.
@@ -353,7 +362,7 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick)
         if (app.drawing) onIdle();
         if (app.frameCount != frames) ++idleFrames;
     }
-    onSpecialUp(ArrowRight, 0, 0);
+    onKey(key(specialKey(GLUT_KEY_RIGHT), false));
 
     // Frames of the idle callback only: an expose (other windows come and go
     // on the test display) has the display callback draw one at once.
@@ -670,7 +679,7 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
     };
     const ChangeCase cases[] = {
         {"the pointer moves (the disc follows)", [&] { onPassiveMotion(200, 300); }, 1},
-        {"a key press", [&] { onKeyboard('y', 0, 0); onKeyboardUp('y', 0, 0); }, 1},
+        {"a key press", [&] { onKey(key('y', true)); onKey(key('y', false)); }, 1},
         {"a rubber band", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMotion(60, 60); }, 1},
         {"a click on a document: the pick's frame, then the tint's",
          [&] {
@@ -689,9 +698,9 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
          [&] {
              ASSERT_EQ(controller.selected.size(), 1u) << "the click selected its document";
              float scale = controller.selected.front()->scale;
-             onKeyboard(']', 0, 0);
+             onKey(key(']', true));
              loopUntil([&] { return controller.selected.front()->scale >= scale + 1.5f; });  // three ticks
-             onKeyboardUp(']', 0, 0);
+             onKey(key(']', false));
          },
          2},
         {"a drag of the selection",
@@ -708,19 +717,19 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
         {"a held arrow key",
          [&] {
              float x = app.camera->x, z = app.camera->z;
-             onSpecial(ArrowLeft, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_LEFT), true));
              loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 4.4f; });  // three ticks
-             onSpecialUp(ArrowLeft, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_LEFT), false));
          },
          2},
         {"a flight back to a bookmark",
          [&] {
              app.scene->storeBookmark(3);
              float x = app.camera->x, z = app.camera->z;
-             onSpecial(ArrowDown, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_DOWN), true));
              loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 15; });
-             onSpecialUp(ArrowDown, 0, 0);
-             onKeyboard('3', 0, 0);
+             onKey(key(specialKey(GLUT_KEY_DOWN), false));
+             onKey(key('3', true));
          },
          10},
         {"a right click opens the general menu",
@@ -731,7 +740,7 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
          2},
         {"a left click closes it", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMouse(LeftButton, ButtonUp, 5, 5); },
          2},
-        {"'n' makes a collection", [&] { onKeyboard('n', 0, 0); }, 1},
+        {"'n' makes a collection", [&] { onKey(key('n', true)); }, 1},
         // What a left press on an item of the collection menu records: nothing
         // asks for a frame but the tick that runs the command.
         {"\"Add 20 Children\": registered by a frame, drawn whole by the next",
@@ -771,12 +780,17 @@ TEST_F(RestTest, AHeldBracketWithoutRepeatsKeepsFramesComingWhileThePageGrows) {
     ASSERT_TRUE(settle());
     const float scale = page->scale;
     const unsigned frames = app.frameCount;
-    onKeyboard(']', 0, 0);
+    KeyEvent bracket;
+    bracket.pressed = true;
+    bracket.keycode = 35;  // the US layout's ]
+    bracket.binding = ']';
+    onKey(bracket);
     loopUntil([&] { return page->scale >= scale + 5; });  // ten ticks
     EXPECT_GE(app.frameCount - frames, 6u) << "frames while the key was held";
     // The growth of the last tick drawn, the key still down.
     loopUntil([&] { return app.frameCount > framesAtLastChange; });
-    onKeyboardUp(']', 0, 0);
+    bracket.pressed = false;
+    onKey(bracket);
     controller.selected.clear();
     EXPECT_TRUE(settle());
 }

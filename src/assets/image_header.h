@@ -17,5 +17,9 @@
 // why not. Leaves the file rewound.
 std::uint64_t headerDecodedBytes(ILenum type, std::FILE* file);
 
+// Whether headerDecodedBytes reads headers of that type: DevIL is given no
+// other, since nothing would stop its arithmetic wrapping.
+bool headerIsRead(ILenum type);
+
 // width x height x bytesPerPixel, never wrapping: UINT64_MAX past that.
 std::uint64_t pixelBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel);

@@ -1,5 +1,5 @@
 // The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
-// by DevIL (or libjpeg, reduced_jpeg.h) into a mipmap chain built on the CPU
+// by the decoder of its kind (file_decode.h) into a mipmap chain built on the CPU
 // (mipmap_build.h), then uploaded. Every load decodes the file and makes a
 // texture of its own; documents share one per file through the
 // TextureRegistry. Failures are reported on standard output.
@@ -27,7 +27,7 @@ struct ImageSize {
 constexpr int kDocumentTextureSideLimit = 2048;
 
 // Reduced: a JPEG photo much larger than its texture is decoded at a
-// fraction of its size (reduced_jpeg.h); the rest, and Whole, by DevIL.
+// fraction of its size (jpeg_decode.h); Whole: every file at its own size.
 enum class JpegDecoding { Whole, Reduced };
 
 struct DecodedTexture {

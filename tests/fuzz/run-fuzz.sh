@@ -20,9 +20,14 @@ case "$target" in
              "$root/src/window/window_size.cpp" "$root/src/scene/view_volume.cpp" "$root/src/scene/draw_pass.cpp"
              "$root/src/assets/texture_registry.cpp" "$root/src/assets/texture_cache.cpp" "$root/src/assets/detail_loader.cpp"
              "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
-             "$root/src/assets/regular_file.cpp" "$root/src/assets/reduced_jpeg.cpp" "$root/src/assets/jpeg_errors.cpp"
+             "$root/src/assets/regular_file.cpp" "$root/src/assets/jpeg_errors.cpp"
              "$root/src/assets/mipmap_build.cpp")
-    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff -pthread)
+    for decoder in decoded_pixels devil_decode file_decode heif_decode jpeg_decode pdf_decode png_decode pnm_decode \
+                   webp_decode whole_file; do
+      sources+=("$root/src/assets/$decoder.cpp")
+    done
+    libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff $(pkg-config --cflags --libs libexif libwebp libheif poppler-cpp)
+               -lnetpbm -pthread)
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
   state)
     name=state_reader_fuzz

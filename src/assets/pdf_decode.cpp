@@ -1,0 +1,68 @@
+#include "assets/pdf_decode.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "assets/image_header.h"
+
+namespace {
+
+// Poppler tells standard error of every flaw it steps over; the loader
+// reports the outcome itself.
+void quietPoppler() {
+    static std::once_flag once;
+    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+}
+
+}  // namespace
+
+DecodedPixels decodePdf(const char* path, int sideLimit, int pageIndex) {
+    quietPoppler();
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
+    if (!document) return DecodedPixels::failed(DecodeFailure::Damaged);
+    if (document->is_locked()) return DecodedPixels::failed(DecodeFailure::Unshowable);
+    const int pages = document->pages();
+    if (pages <= 0) return DecodedPixels::failed(DecodeFailure::Damaged);
+    if (pageIndex < 0 || pageIndex >= pages) pageIndex = 0;
+    std::unique_ptr<poppler::page> page(document->create_page(pageIndex));
+    if (!page) return DecodedPixels::failed(DecodeFailure::Damaged);
+    const poppler::rectf box = page->page_rect();
+    const double longer = std::max(box.width(), box.height());
+    if (!(longer > 0)) return DecodedPixels::failed(DecodeFailure::Damaged);
+    // Points are 1/72 inch: the resolution that makes the longer side fit.
+    const double resolution = 72.0 * sideLimit / longer;
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_argb32);
+    const poppler::image image = renderer.render_page(page.get(), resolution, resolution);
+    const int width = image.width(), height = image.height();
+    if (!image.is_valid() || width <= 0 || height <= 0 || image.format() != poppler::image::format_argb32 ||
+        image.bytes_per_row() < width * 4 || pixelBytes(width, height, 4) > pixelBytes(sideLimit + 1, sideLimit + 1, 4))
+        return DecodedPixels::failed(DecodeFailure::Damaged);
+    DecodedPixels pixels;
+    pixels.width = pixels.imageWidth = width;
+    pixels.height = pixels.imageHeight = height;
+    pixels.pageCount = pages;
+    pixels.page = pageIndex;
+    pixels.rgb.resize(std::size_t(width) * height * 3);
+    // Premultiplied 0xAARRGGBB words over an opaque white paper: B, G, R, A in memory.
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = reinterpret_cast<const unsigned char*>(image.const_data()) + std::size_t(y) * image.bytes_per_row();
+        unsigned char* out = pixels.rgb.data() + std::size_t(y) * width * 3;
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            const unsigned rest = 255u - in[3];
+            out[0] = static_cast<unsigned char>(std::min(255u, in[2] + rest));
+            out[1] = static_cast<unsigned char>(std::min(255u, in[1] + rest));
+            out[2] = static_cast<unsigned char>(std::min(255u, in[0] + rest));
+        }
+    }
+    return pixels;
+}

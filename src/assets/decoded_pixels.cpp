@@ -1,5 +1,6 @@
 #include "assets/decoded_pixels.h"
 
+#include <algorithm>
 #include <utility>
 
 const char* decodeFailureLine(DecodeFailure failure) {
@@ -33,6 +34,18 @@ std::vector<unsigned char> overWhite(const unsigned char* rgba, int width, int h
             const unsigned alpha = in[3], rest = 255 - alpha;
             for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>((in[c] * alpha + 255 * rest + 127) / 255);
         }
+    }
+    return rgb;
+}
+
+std::vector<unsigned char> premultipliedOverWhite(const unsigned char* rgba, int width, int height,
+                                                  std::size_t rowBytes) {
+    std::vector<unsigned char> rgb(std::size_t(width) * std::size_t(height) * 3);
+    unsigned char* out = rgb.data();
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = rgba + std::size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x, in += 4, out += 3)
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(std::min(255, in[c] + 255 - in[3]));
     }
     return rgb;
 }

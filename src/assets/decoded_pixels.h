@@ -40,6 +40,10 @@ struct DecodedPixels {
 // exactly. Reads width x height x 4 bytes; the caller checked that many.
 std::vector<unsigned char> overWhite(const unsigned char* rgba, int width, int height, std::size_t rowBytes);
 
+// The same for premultiplied RGBA (colour already times alpha).
+std::vector<unsigned char> premultipliedOverWhite(const unsigned char* rgba, int width, int height,
+                                                  std::size_t rowBytes);
+
 // A picture turned and mirrored as the EXIF orientation (1 to 8) says it is
 // seen: 6 shows the stored rows turned 90 degrees clockwise. Sides swap for
 // 5 to 8; imageWidth and imageHeight with them.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/bmp_decode.h"
 #include "assets/devil_decode.h"
 #include "assets/heif_decode.h"
 #include "assets/image_decode.h"
@@ -20,6 +21,7 @@
 #include "assets/png_decode.h"
 #include "assets/pnm_decode.h"
 #include "assets/regular_file.h"
+#include "assets/tiff_gif_decode.h"
 #include "assets/webp_decode.h"
 
 namespace {
@@ -59,6 +61,9 @@ FileKind kindOfBytes(const std::vector<unsigned char>& head) {
     if (startsWith(head, "%PDF-")) return FileKind::Pdf;
     if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7') return FileKind::Pnm;
     if (startsWith(head, "/* XPM */")) return FileKind::Xpm;
+    if (startsWith(head, "BM")) return FileKind::Bmp;
+    if (startsWith(head, "GIF8")) return FileKind::Gif;
+    if (startsWith(head, "II*") || startsWith(head, "MM")) return FileKind::Tiff;
     return FileKind::Unknown;
 }
 
@@ -77,6 +82,9 @@ FileKind kindOfName(const char* path) {
         case IL_JPG: return FileKind::Jpeg;
         case IL_PNG: return FileKind::Png;
         case IL_PNM: return FileKind::Pnm;
+        case IL_BMP: return FileKind::Bmp;
+        case IL_GIF: return FileKind::Gif;
+        case IL_TIF: return FileKind::Tiff;
         case IL_XPM: return FileKind::Xpm;
         default: return headerIsRead(type) ? FileKind::Devil : FileKind::Unshowable;
     }
@@ -90,6 +98,9 @@ DecodedPixels decodeKind(FileKind kind, const char* path, std::FILE* file, const
         case FileKind::Heif: return decodeHeif(path);
         case FileKind::Pdf: return decodePdf(path, limits.sideLimit, limits.page);
         case FileKind::Pnm: return decodePnm(file);
+        case FileKind::Bmp: return decodeBmp(file);
+        case FileKind::Gif: return decodeGif(file);
+        case FileKind::Tiff: return decodeTiff(file);
         case FileKind::Empty: return DecodedPixels::failed(DecodeFailure::Empty);
         // XPM crashes DevIL's reader, ordinary files too.
         case FileKind::Xpm: return DecodedPixels::failed(DecodeFailure::Unshowable);
@@ -107,9 +118,28 @@ DecodedPixels decodeKind(FileKind kind, const char* path, std::FILE* file, const
 }
 
 // The kinds whose own decoder may hand a failure on to DevIL: it reads them
-// too (its header checked first), and its words are the ones reported.
+// too (its header checked first) and safely, and its words are the ones
+// reported; a BMP of a form ours does not read is DevIL's to show. Not GIF
+// (DevIL leaks on its errors) nor PNM (it frees a cut file twice).
 bool devilReportsFailure(FileKind kind, const DecodedPixels& pixels) {
-    return (kind == FileKind::Jpeg || kind == FileKind::Png) && pixels.failure == DecodeFailure::Damaged;
+    const bool devilReads = kind == FileKind::Jpeg || kind == FileKind::Png || kind == FileKind::Tiff ||
+                            kind == FileKind::Bmp;
+    return devilReads && (pixels.failure == DecodeFailure::Damaged ||
+                          (kind == FileKind::Bmp && pixels.failure == DecodeFailure::Unshowable));
+}
+
+// The DevIL type whose header check (image_header.h) comes before any
+// decoder of that kind; IL_TYPE_UNKNOWN for kinds that check their own.
+ILenum headerCheckedType(FileKind kind) {
+    switch (kind) {
+        case FileKind::Jpeg: return IL_JPG;
+        case FileKind::Png: return IL_PNG;
+        case FileKind::Pnm: return IL_PNM;
+        case FileKind::Bmp: return IL_BMP;
+        case FileKind::Gif: return IL_GIF;
+        case FileKind::Tiff: return IL_TIF;
+        default: return IL_TYPE_UNKNOWN;
+    }
 }
 
 // The sides the texture is built from: fitted to the limit in GLU's powers
@@ -151,8 +181,7 @@ DecodedPixels decodeFile(const char* path, const DecodeLimits& limits) {
     if (!file && kind != FileKind::Unopened && kind != FileKind::Devil) kind = FileKind::Unopened;
     // The kinds DevIL also reads keep its header check and its words for a
     // picture too large, before any decoder sees a pixel.
-    if (kind == FileKind::Jpeg || kind == FileKind::Png || kind == FileKind::Pnm) {
-        const ILenum type = kind == FileKind::Jpeg ? IL_JPG : kind == FileKind::Png ? IL_PNG : IL_PNM;
+    if (const ILenum type = headerCheckedType(kind); type != IL_TYPE_UNKNOWN) {
         if (headerDecodedBytes(type, file.get()) > kDecodeByteLimit) {
             DecodedPixels refused = DecodedPixels::failed(DecodeFailure::TooLarge);
             refused.reportLines = devilErrorLine(IL_OUT_OF_MEMORY);

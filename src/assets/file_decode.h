@@ -1,7 +1,8 @@
 // The one dispatch from a file to its pixels: the file's kind (its name,
 // else its first bytes) chooses the decoder, and every decoder hands back a
 // DecodedPixels (decoded_pixels.h) fitted to the texture's sides. Each own
-// decoder (libjpeg, libpng, libwebp, libheif, libnetpbm, poppler) keeps its
+// decoder (libjpeg, libpng, libtiff, giflib, libwebp, libheif, libnetpbm,
+// poppler, our BMP reader) keeps its
 // state in the call, so decodes may run on many threads at once; only the
 // kinds DevIL alone reads wait on its lock.
 //
@@ -18,7 +19,7 @@
 // Devil: a kind only DevIL reads whose header is checked first; Unshowable:
 // a kind we know and refuse (its reader has no such check, or crashes);
 // Unknown: neither the bytes nor the name tell.
-enum class FileKind { Unopened, Empty, Jpeg, Png, WebP, Heif, Pdf, Pnm, Xpm, Devil, Unshowable, Unknown };
+enum class FileKind { Unopened, Empty, Jpeg, Png, WebP, Heif, Pdf, Pnm, Bmp, Gif, Tiff, Xpm, Devil, Unshowable, Unknown };
 
 // What the file holds, by its extension where that names a kind, else by
 // its first bytes. Reads at most 64 bytes.

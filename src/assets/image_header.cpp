@@ -244,14 +244,23 @@ toff_t tiffSize(thandle_t stream) {
 int mapNoTiff(thandle_t, void**, toff_t*) { return 0; }
 void unmapNoTiff(thandle_t, void*, toff_t) {}
 
-// DevIL holds every page of a TIFF at once, each in its own form.
-std::uint64_t tiffBytes(std::FILE* file) {
+}  // namespace
+
+TIFF* openQuietTiff(std::FILE* file) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietTiff, nullptr);
     TIFF* tiff = TIFFClientOpenExt("image", "rm", file, readTiff, writeNoTiff, seekTiff, keepTiffOpen, tiffSize,
                                    mapNoTiff, unmapNoTiff, options);
     TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+namespace {
+
+// DevIL holds every page of a TIFF at once, each in its own form.
+std::uint64_t tiffBytes(std::FILE* file) {
+    TIFF* tiff = openQuietTiff(file);
     if (!tiff) return 0;
     // Pages are read until past 4 GiB, far more than any decode takes.
     std::uint64_t total = 0;

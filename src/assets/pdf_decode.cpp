@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "assets/image_header.h"
 
@@ -27,7 +28,7 @@ DecodedPixels decodePdf(const char* path, int sideLimit, int pageIndex) {
     quietPoppler();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document) return DecodedPixels::failed(DecodeFailure::Damaged);
-    if (document->is_locked()) return DecodedPixels::failed(DecodeFailure::Unshowable);
+    if (document->is_locked()) return DecodedPixels::failed(DecodeFailure::Unreadable);  // encrypted
     const int pages = document->pages();
     if (pages <= 0) return DecodedPixels::failed(DecodeFailure::Damaged);
     if (pageIndex < 0 || pageIndex >= pages) pageIndex = 0;
@@ -52,17 +53,14 @@ DecodedPixels decodePdf(const char* path, int sideLimit, int pageIndex) {
     pixels.height = pixels.imageHeight = height;
     pixels.pageCount = pages;
     pixels.page = pageIndex;
-    pixels.rgb.resize(std::size_t(width) * height * 3);
-    // Premultiplied 0xAARRGGBB words over an opaque white paper: B, G, R, A in memory.
+    // Premultiplied 0xAARRGGBB words (B, G, R, A in memory) to R, G, B, A.
+    std::vector<unsigned char> rgba(std::size_t(width) * height * 4);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* in = reinterpret_cast<const unsigned char*>(image.const_data()) + std::size_t(y) * image.bytes_per_row();
-        unsigned char* out = pixels.rgb.data() + std::size_t(y) * width * 3;
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            const unsigned rest = 255u - in[3];
-            out[0] = static_cast<unsigned char>(std::min(255u, in[2] + rest));
-            out[1] = static_cast<unsigned char>(std::min(255u, in[1] + rest));
-            out[2] = static_cast<unsigned char>(std::min(255u, in[0] + rest));
-        }
+        const unsigned char* in =
+            reinterpret_cast<const unsigned char*>(image.const_data()) + std::size_t(y) * image.bytes_per_row();
+        unsigned char* out = rgba.data() + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x, in += 4, out += 4) out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
     }
+    pixels.rgb = premultipliedOverWhite(rgba.data(), width, height, std::size_t(width) * 4);
     return pixels;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,14 +16,19 @@ namespace {
 
 // The whole path in quotes, then the path the decoder was given (the same:
 // the loader's names are never cut), then what went wrong in its words.
+// Written whole in one call under a lock, so that reports of decodes on
+// other threads never interleave with it.
 void reportLoadFailure(const char* path, const DecodedPixels& pixels) {
+    std::string report;
     if (pixels.conversionFailed) {
-        std::printf("LoadTexture: Couldn't convert texture!\n");
+        report = "LoadTexture: Couldn't convert texture!\n";
     } else {
-        std::printf("LoadTexture: Error Loading file \"%s\"!\n", path);
-        std::printf("%s\n", path);
-        std::fputs(pixels.reportLines.empty() ? decodeFailureLine(pixels.failure) : pixels.reportLines.c_str(), stdout);
+        report = std::string("LoadTexture: Error Loading file \"") + path + "\"!\n" + path + "\n";
+        report += pixels.reportLines.empty() ? decodeFailureLine(pixels.failure) : pixels.reportLines;
     }
+    static std::mutex reporting;
+    std::lock_guard<std::mutex> lock(reporting);
+    std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
 }
 

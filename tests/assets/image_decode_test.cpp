@@ -121,7 +121,7 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
         {"GIF, a screen beyond the limit", "giant.gif", files::gifClaiming(65535, 65535), kTooLarge, true},
         {"GIF, four frames of 9000 x 9000, 80 MB each", "frames.gif", files::gifClaiming(9000, 9000, 4), kTooLarge,
          true},
-        {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--File could not be read!\n", false},
+        {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--File is damaged!\n", true},
         {"TIFF, RGBA wrapping to 1 KiB", "wrap-rgba.tif", files::tiffClaiming(4194305, 256), kTooLarge, true},
         {"TIFF, two pages of 7000 x 7000, 196 MB each", "pages.tif", files::tiffClaiming(7000, 7000, 2), kTooLarge,
          true},

@@ -72,6 +72,8 @@ GLuint buildTheOldWay(const std::string& path) {
     ILuint image;
     ilGenImages(1, &image);
     ilBindImage(image);
+    ilEnable(IL_ORIGIN_SET);  // top row first, as the loader's decoders give it
+    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
     EXPECT_TRUE(ilLoadImage(path.c_str()));
     EXPECT_TRUE(ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE));
     const int width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);

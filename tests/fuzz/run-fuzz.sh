@@ -22,12 +22,12 @@ case "$target" in
              "$root/src/assets/texture_loader.cpp" "$root/src/assets/image_decode.cpp" "$root/src/assets/image_header.cpp"
              "$root/src/assets/regular_file.cpp" "$root/src/assets/jpeg_errors.cpp"
              "$root/src/assets/mipmap_build.cpp")
-    for decoder in decoded_pixels devil_decode file_decode heif_decode jpeg_decode pdf_decode png_decode pnm_decode \
+    for decoder in bmp_decode tiff_gif_decode decoded_pixels devil_decode file_decode heif_decode jpeg_decode pdf_decode png_decode pnm_decode \
                    webp_decode whole_file; do
       sources+=("$root/src/assets/$decoder.cpp")
     done
     libraries=(-lglut -lGLU -lGL -lIL -ljpeg -lpng -ltiff $(pkg-config --cflags --libs libexif libwebp libheif poppler-cpp)
-               -lnetpbm -pthread)
+               -lnetpbm -lgif -pthread)
     seeds=$here/corpus; regressions_dir=$here/regressions; dict=$here/obj.dict; max_len=4096 ;;
   state)
     name=state_reader_fuzz

@@ -120,10 +120,10 @@ DecodedPixels decodeKind(FileKind kind, const char* path, std::FILE* file, const
 // The kinds whose own decoder may hand a failure on to DevIL: it reads them
 // too (its header checked first) and safely, and its words are the ones
 // reported; a BMP of a form ours does not read is DevIL's to show. Not GIF
-// (DevIL leaks on its errors) nor PNM (it frees a cut file twice).
+// (DevIL leaks on its errors), PNM (it frees a cut file twice) nor PNG (its
+// reader loops for good on some damaged files).
 bool devilReportsFailure(FileKind kind, const DecodedPixels& pixels) {
-    const bool devilReads = kind == FileKind::Jpeg || kind == FileKind::Png || kind == FileKind::Tiff ||
-                            kind == FileKind::Bmp;
+    const bool devilReads = kind == FileKind::Jpeg || kind == FileKind::Tiff || kind == FileKind::Bmp;
     return devilReads && (pixels.failure == DecodeFailure::Damaged ||
                           (kind == FileKind::Bmp && pixels.failure == DecodeFailure::Unshowable));
 }

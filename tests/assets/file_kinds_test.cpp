@@ -341,6 +341,9 @@ TEST_F(FileKindsTest, HostileFilesOfEachKindAreReportedInTheirWordsAndHoldNothin
         {"HEIC claiming 65535 x 65535", "wide.heic", wideHeic, "--File is too large!\n"},
         {"HEIC cut in half", "cut.heic", heic.substr(0, heic.size() / 2), "--File is damaged!\n"},
         {"empty WebP", "empty.webp", "", "--File is empty!\n"},
+        // DevIL's PNG reader never returned from this one (a corpus run found it).
+        {"PNG cut inside the chunk after its header", "cut.png", files::readFile("opaque.png").substr(0, 40),
+         "--File is damaged!\n"},
         {"PPM cut at 5 %", "cut5.ppm", ppm.substr(0, ppm.size() / 20), "--File is damaged!\n"},
         {"PPM cut at 50 %", "cut50.ppm", ppm.substr(0, ppm.size() / 2), "--File is damaged!\n"},
         {"PPM cut at 99.9 %", "cut999.ppm", ppm.substr(0, ppm.size() - 6), "--File is damaged!\n"},

@@ -58,6 +58,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
+            controller.showKeptPages();
             removed = read.arrangement.removed;
             if (report.gone > 0)
                 notices.push_back("Arrangement restored: " + countOf(report.gone, "file has", "files have") +

@@ -9,7 +9,9 @@
 
 namespace {
 
-// Errors jump back to readPng's setjmp; warnings say nothing.
+// Errors jump back to readPng's setjmp, saying nothing: the loader reports
+// them. Warnings say nothing either.
+[[noreturn]] void escapeError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
 
 // Everything from the header on, under the escape. The rows are the
@@ -47,7 +49,7 @@ bool readPng(png_structp png, png_infop info, std::FILE* file, std::vector<unsig
 }  // namespace
 
 DecodedPixels decodePng(std::FILE* file) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, escapeError, ignoreWarning);
     if (!png) return DecodedPixels::failed(DecodeFailure::TooLarge);
     png_infop info = png_create_info_struct(png);
     DecodedPixels result;

@@ -34,10 +34,11 @@ void reportLoadFailure(const char* path, const DecodedPixels& pixels) {
 
 }  // namespace
 
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding) {
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page) {
     DecodeLimits limits;
     limits.sideLimit = sideLimit;
     limits.reducedJpeg = jpegDecoding == JpegDecoding::Reduced;
+    limits.page = page;
     DecodedPixels pixels = decodeFile(path, limits);
     DecodedTexture decoded;
     if (!pixels.decoded()) {
@@ -45,15 +46,17 @@ DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding 
         return decoded;
     }
     decoded.decoded = true;
-    decoded.image = ImageSize{pixels.imageWidth, pixels.imageHeight};
+    decoded.image = ImageSize{pixels.imageWidth, pixels.imageHeight, pixels.pageCount};
     decoded.chain = buildMipmapChain(std::move(pixels.rgb), pixels.width, pixels.height);
     decoded.chain.imageWidth = pixels.imageWidth;
     decoded.chain.imageHeight = pixels.imageHeight;
+    decoded.chain.pageCount = pixels.pageCount;
     return decoded;
 }
 
-GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding) {
-    const DecodedTexture decoded = decodeTextureChain(path, std::min(sideLimit, textureSideLimit()), jpegDecoding);
+GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding, int page) {
+    const DecodedTexture decoded =
+        decodeTextureChain(path, std::min(sideLimit, textureSideLimit()), jpegDecoding, page);
     if (!decoded.decoded) return kTextureLoadFailed;
     if (size) *size = decoded.image;
     return decoded.chain.upload();

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include <algorithm>
+
+#include "assets/texture_loader.h"
+#include "assets/texture_registry.h"
 #include "input/desktop_opener.h"
 #include "input/interaction_controller.h"
 #include "scene/message_lines.h"
@@ -13,6 +17,24 @@
 namespace {
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Pages of the document's texture; 1 for a picture.
+int pageCountOf(const WorldObject& document) {
+    const SharedTexture* shared = theTextureRegistry().find(document.texture);
+    return shared ? shared->pageCount : 1;
+}
+
+// The document's texture turned to `page`; false (the page shown kept, the
+// failure reported) when that page cannot be drawn.
+bool showPage(WorldObject& document, int page) {
+    const GLuint texture = acquireSharedPage(document.sourcePath.c_str(), page);
+    if (texture == kTextureLoadFailed) return false;
+    if (document.ownsTexture) releaseSharedTexture(document.texture);
+    document.texture = texture;
+    document.ownsTexture = true;
+    document.page = page;
+    return true;
+}
 
 }  // namespace
 
@@ -43,11 +65,35 @@ const WorldObject* InteractionController::selectedFileDocument() const {
     return selected.front();
 }
 
-// Written only when it changes, so that a world at rest stays unchanged.
+// Written only when it changes, so that a world at rest stays unchanged. The
+// screen's font has no dash longer than the hyphen.
 void InteractionController::showSelectedFileName() {
     const WorldObject* document = selectedFileDocument();
     std::string text = document ? "File: " + latin1ForScreen(fileNameOf(document->sourcePath)) : "";
+    const int pages = document ? pageCountOf(*document) : 1;
+    if (pages > 1)
+        text += " - page " + std::to_string(document->page + 1) + " of " + std::to_string(pages);
     if (context->scene->hudLines[kFileNameLine] != text) context->setHudLine(text, kFileNameLine);
+}
+
+bool InteractionController::turnSelectedPage(int step) {
+    const WorldObject* selectedDocument = selectedFileDocument();
+    if (!selectedDocument) return false;
+    WorldObject& document = *selected.front();
+    const int pages = pageCountOf(document);
+    if (pages <= 1) return false;
+    const int page = std::clamp(document.page + step, 0, pages - 1);
+    if (page != document.page && showPage(document, page)) showSelectedFileName();
+    return true;
+}
+
+void InteractionController::showKeptPages() {
+    for (WorldObject* object : context->scene->objects)
+        if (object->page > 0 && !object->sourcePath.empty()) {
+            const int page = object->page;
+            object->page = 0;
+            if (page < pageCountOf(*object)) showPage(*object, page);
+        }
 }
 
 void InteractionController::openSelectedDocument() {

@@ -111,6 +111,13 @@ KeptDocument documentFromJson(const json& object, const std::string& where) {
     document.z = number(object, "z", -kMaxPlace, kMaxPlace, where);
     document.scale = number(object, "scale", 0, kMaxScale, where);
     if (!(document.scale > 0)) throw Refusal(where + ".scale is out of range");
+    // Optional: files kept before pages were turned have none.
+    if (object.contains("page")) {
+        const json& page = object["page"];
+        if (!page.is_number_integer() || page.get<std::int64_t>() < 0 || page.get<std::int64_t>() > 1000000000)
+            throw Refusal(where + ".page is out of range");
+        document.page = int(page.get<std::int64_t>());
+    }
     const json& color = field(object, "color", where);
     if (!color.is_array() || color.size() != 3) throw Refusal(where + ".color is not three numbers");
     for (int channel = 0; channel < 3; ++channel) {
@@ -205,6 +212,7 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                              {"color",
                               {readable(document.color[0]), readable(document.color[1]),
                                readable(document.color[2])}}});
+        if (document.page > 0) documents.back()["page"] = document.page;
     }
     json removed = json::array();
     for (const auto& [file, count] : arrangement.removed)

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "assets/file_decode.h"
+#include "assets/texture_cache.h"
+#include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
 #include "gl_test.h"
+#include "pdf_files.h"
 #include "peak_watch.h"
 #include "run_folder.h"
 #include "test_files.h"
@@ -117,51 +120,16 @@ void writeBmpV4(const std::string& from, const std::string& to) {
     files::writeFile(to, bytes);
 }
 
-// A PDF of the objects given (numbered from 1, the first the catalogue), with its table of
-// offsets; `trailer` adds entries to the trailer.
-std::string pdfOf(const std::vector<std::string>& objects, const std::string& trailer = "") {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t table = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[21];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer +
-           " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-    return pdf;
-}
-
-std::string stream(const std::string& dictionary, const std::string& bytes) {
-    return "<< " + dictionary + " /Length " + std::to_string(bytes.size()) + " >>\nstream\n" + bytes +
-           "\nendstream";
-}
-
 // Pages of 4 x 2 inches, each the pattern (its red shifted by the page) drawn over the page.
 std::string patternPdf(int pages) {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-    std::string kids;
+    std::vector<files::PdfImage> images;
     for (int page = 0; page < pages; ++page) {
-        const int first = int(objects.size()) + 1;
-        kids += std::to_string(first) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 288 144] /Resources << /XObject << /Im " +
-                          std::to_string(first + 2) + " 0 R >> >> /Contents " + std::to_string(first + 1) + " 0 R >>");
-        objects.push_back(stream("", "q 288 0 0 144 0 0 cm /Im Do Q"));
         const std::string pam = patternPam(false, page * 20);
-        std::string rgb;
-        for (std::size_t i = pam.find("ENDHDR\n") + 7; i < pam.size(); i += 4) rgb += pam.substr(i, 3);
-        objects.push_back(stream("/Type /XObject /Subtype /Image /Width 64 /Height 32 /ColorSpace /DeviceRGB "
-                                 "/BitsPerComponent 8",
-                                 rgb));
+        files::PdfImage image{kWidth, kHeight, ""};
+        for (std::size_t i = pam.find("ENDHDR\n") + 7; i < pam.size(); i += 4) image.rgb += pam.substr(i, 3);
+        images.push_back(image);
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    return pdfOf(objects);
+    return files::pdfOfImagePages(images, 288, 144);
 }
 
 struct FileKindsTest : GlTest {
@@ -311,7 +279,7 @@ TEST_F(FileKindsTest, HostileFilesOfEachKindAreReportedInTheirWordsAndHoldNothin
     std::string ico = std::string("\x00\x00\x01\x00\x01\x00\x10\x10\x00\x00\x01\x00\x20\x00\x68\x04\x00\x00\x16\x00\x00\x00", 22) +
                       std::string(64, '\0');
     const std::string encrypted =
-        pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        files::pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
                "<< /Filter /Standard /V 1 /R 2 /O <" + std::string(64, 'a') + "> /U <" + std::string(64, 'b') +
                    "> /P -4 >>"},
@@ -363,7 +331,7 @@ TEST_F(FileKindsTest, HostileFilesOfEachKindAreReportedInTheirWordsAndHoldNothin
     }
 
     // The page bomb shows what can be drawn: its one page, at the overview's budget, within it.
-    folder.write("bomb.pdf", pdfOf(bomb));
+    folder.write("bomb.pdf", files::pdfOf(bomb));
     PeakWatch peak;
     DecodeLimits limits;
     limits.sideLimit = 512;
@@ -375,4 +343,52 @@ TEST_F(FileKindsTest, HostileFilesOfEachKindAreReportedInTheirWordsAndHoldNothin
     } else {
         EXPECT_EQ(page.failure, DecodeFailure::Damaged);
     }
+}
+
+namespace {
+
+std::vector<unsigned char> levelZero(GLuint texture) {
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return rgb;
+}
+
+}  // namespace
+
+// A PDF's pages are textures of their own, each decoded once and shared by the documents that
+// show it, each knowing how many pages there are; a page's kept chain never stands in for
+// another page's.
+TEST_F(FileKindsTest, EachPageOfAPdfIsATextureOfItsOwnSharedByItsDocuments) {
+    folder.write("twelve.pdf", patternPdf(12));
+    theTextureCache().clear();
+    TextureRegistry registry;
+    const GLuint first = registry.acquire("twelve.pdf");
+    const GLuint last = registry.acquire("twelve.pdf", 11);
+    ASSERT_NE(first, kTextureLoadFailed);
+    ASSERT_NE(last, kTextureLoadFailed);
+    EXPECT_NE(first, last);
+    EXPECT_EQ(registry.acquire("twelve.pdf", 11), last);
+    EXPECT_EQ(registry.decodes, 2u);
+    EXPECT_EQ(registry.find(first)->pageCount, 12);
+    EXPECT_EQ(registry.find(last)->pageCount, 12);
+    const std::vector<unsigned char> firstTexels = levelZero(first), lastTexels = levelZero(last);
+    EXPECT_GT(meanDifference(firstTexels, lastTexels), 10);
+
+    for (int share = 0; share < 2; ++share) registry.release(last);
+    registry.release(first);
+    const GLuint lastAgain = registry.acquire("twelve.pdf", 11);
+    const GLuint firstAgain = registry.acquire("twelve.pdf");
+    EXPECT_EQ(registry.decodes, 2u) << "both from their kept chains";
+    EXPECT_EQ(levelZero(lastAgain), lastTexels);
+    EXPECT_EQ(levelZero(firstAgain), firstTexels);
+    EXPECT_EQ(registry.find(lastAgain)->pageCount, 12);
+    registry.release(lastAgain);
+    registry.release(firstAgain);
+    theTextureCache().clear();
 }

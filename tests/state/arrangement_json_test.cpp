@@ -59,6 +59,24 @@ TEST(ArrangementJsonTest, IsVersionedAndReadableByPeople) {
     EXPECT_NE(text.find("\xc3\xa9t\xc3\xa9"), std::string::npos) << "names stay as they are";
 }
 
+// The page a PDF's document shows is written only when it is not the first, so files written
+// before pages were turned read as the first page, and it comes back as it went.
+TEST(ArrangementJsonTest, KeepsThePageShownAndReadsFilesWithoutIt) {
+    Arrangement kept = sampleArrangement();
+    kept.documents[1].page = 11;
+    const std::string text = arrangementToJson(kept);
+    json root = json::parse(text);
+    EXPECT_EQ(root["documents"][1]["page"], 11);
+    EXPECT_FALSE(root["documents"][0].contains("page")) << "the first page is not written";
+    ParsedArrangement parsed = parseArrangement(text);
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_TRUE(parsed.arrangement == kept);
+    root["documents"][1].erase("page");
+    parsed = parseArrangement(root.dump());
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_EQ(parsed.arrangement.documents[1].page, 0);
+}
+
 // Files written before deletions were kept have no "removed"; in any order,
 // a file listed twice had two documents deleted.
 TEST(ArrangementJsonTest, ReadsRemovedFilesInAnyOrderAndWithoutThem) {
@@ -103,6 +121,8 @@ TEST(ArrangementJsonTest, RefusesWhatItCannotTrust) {
         {"place beyond the world", [](json& r) { r["documents"][0]["x"] = 2e6; return dumped(r); }, "documents[0].x"},
         {"zero scale", [](json& r) { r["documents"][1]["scale"] = 0; return dumped(r); }, "scale"},
         {"negative scale", [](json& r) { r["documents"][1]["scale"] = -3; return dumped(r); }, "scale"},
+        {"negative page", [](json& r) { r["documents"][0]["page"] = -1; return dumped(r); }, "documents[0].page"},
+        {"page as text", [](json& r) { r["documents"][0]["page"] = "3"; return dumped(r); }, "documents[0].page"},
         {"colour above one", [](json& r) { r["documents"][0]["color"][2] = 1.5; return dumped(r); }, "color"},
         {"colour of two", [](json& r) { r["documents"][0]["color"].erase(2); return dumped(r); }, "color"},
         {"relative file", [](json& r) { r["documents"][0]["file"] = "a.jpg"; return dumped(r); }, "absolute"},

@@ -22,9 +22,18 @@ void quietPoppler() {
     std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
+// Poppler shares its colour profiles between documents without a lock of
+// its own (two documents rendered at once race in them): one PDF at a time,
+// under a lock that is poppler's alone, not DevIL's.
+std::mutex& popplerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 DecodedPixels decodePdf(const char* path, int sideLimit, int pageIndex) {
+    std::lock_guard<std::mutex> poppler(popplerMutex());
     quietPoppler();
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
     if (!document) return DecodedPixels::failed(DecodeFailure::Damaged);

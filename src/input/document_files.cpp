@@ -33,6 +33,9 @@ bool showPage(WorldObject& document, int page) {
     document.texture = texture;
     document.ownsTexture = true;
     document.page = page;
+    // Pages of one document may differ in shape (a landscape page among portrait ones).
+    if (const SharedTexture* shared = theTextureRegistry().find(texture))
+        document.fitShapeTo(shared->imageWidth, shared->imageHeight);
     return true;
 }
 

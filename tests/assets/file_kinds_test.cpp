@@ -390,5 +390,19 @@ TEST_F(FileKindsTest, EachPageOfAPdfIsATextureOfItsOwnSharedByItsDocuments) {
     EXPECT_EQ(registry.find(lastAgain)->pageCount, 12);
     registry.release(lastAgain);
     registry.release(firstAgain);
+
+    // Each page has its own sides, which give its document its shape: a portrait page after a
+    // landscape one.
+    std::string mixed = files::readFile("twelve.pdf");
+    const std::size_t box = mixed.rfind("/MediaBox [0 0 288 144]");
+    ASSERT_NE(box, std::string::npos);
+    mixed.replace(box, 23, "/MediaBox [0 0 144 288]");
+    folder.write("mixed.pdf", mixed);  // as long as before, so its table of offsets holds
+    const GLuint landscape = registry.acquire("mixed.pdf"), portrait = registry.acquire("mixed.pdf", 11);
+    ASSERT_NE(portrait, kTextureLoadFailed);
+    EXPECT_GT(registry.find(landscape)->imageWidth, registry.find(landscape)->imageHeight);
+    EXPECT_LT(registry.find(portrait)->imageWidth, registry.find(portrait)->imageHeight);
+    registry.release(landscape);
+    registry.release(portrait);
     theTextureCache().clear();
 }

@@ -2,7 +2,9 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <string>
 
 #include "assets/image_decode.h"
@@ -26,7 +28,7 @@ std::string reportOf(const std::vector<ILenum>& refusals) {
 // The bound image's first slice over white, when its converted buffer holds
 // exactly what its sides need: a conversion that made less (16-bit
 // channels halved) is never read past.
-bool copyBoundImage(DecodedPixels& pixels) {
+bool copyBoundImage(ILenum type, DecodedPixels& pixels) {
     if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) return false;
     const int width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
     const int depth = ilGetInteger(IL_IMAGE_DEPTH);
@@ -36,8 +38,18 @@ bool copyBoundImage(DecodedPixels& pixels) {
         return false;
     pixels.width = pixels.imageWidth = width;
     pixels.height = pixels.imageHeight = height;
-    // The first row of DevIL's data becomes texture row t = 0.
-    pixels.rgb = overWhite(ilGetData(), width, height, std::size_t(width) * 4);
+    // Top row first, as every other decoder gives it: DevIL keeps a
+    // bottom-up BMP's rows as stored, and says so by its origin. (Its TGA
+    // reader says lower left of rows it has already turned top first.)
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    if (type == IL_BMP && ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) {
+        std::vector<unsigned char> flipped(rowBytes * height);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(ilGetData() + rowBytes * (height - 1 - y), rowBytes, flipped.data() + rowBytes * y);
+        pixels.rgb = overWhite(flipped.data(), width, height, rowBytes);
+    } else {
+        pixels.rgb = overWhite(ilGetData(), width, height, rowBytes);
+    }
     return pixels.whole();
 }
 
@@ -68,7 +80,7 @@ DecodedPixels decodeWithDevil(const char* path) {
     // user's file deep in a folder tree must load as a short name does.
     const ImageDecode decode = decodeImageFile(path);
     DecodedPixels pixels;
-    if (!decode.loaded || !copyBoundImage(pixels)) {
+    if (!decode.loaded || !copyBoundImage(decode.type, pixels)) {
         pixels = DecodedPixels::failed(DecodeFailure::Damaged);
         pixels.conversionFailed = decode.loaded;
         if (!decode.loaded) pixels.reportLines = reportOf(decode.refusals);

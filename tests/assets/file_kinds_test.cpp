@@ -183,6 +183,8 @@ TEST_F(FileKindsTest, EachKindDecodesAsAnotherToolDecodesIt) {
          kHeight, 0.5, 0},
         {"BMP, version 5 header with alpha", "v5a.bmp", "", "convert v5a.bmp ref.png", "ref.png", kWidth, kHeight, 0.5,
          0},
+        {"BMP, run-length coded (DevIL's)", "rle.bmp", "convert opaque.ppm -colors 200 -type Palette -compress RLE BMP3:rle.bmp",
+         "convert rle.bmp ref.png", "ref.png", kWidth, kHeight, 0.5, 0},
         {"WebP, lossy", "lossy.webp", "cwebp -q 90 opaque.ppm -o lossy.webp", "dwebp lossy.webp -pam -o ref.pam",
          "ref.pam", kWidth, kHeight, 0.5, 0},
         {"WebP, lossless", "lossless.webp", "cwebp -lossless opaque.ppm -o lossless.webp",

@@ -138,6 +138,7 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
+            controller.showKeptPages();
             removed = std::move(read.arrangement.removed);
             // A deletion outlives its file: so does what finds the file again.
             for (const auto& [file, identity] : read.arrangement.identities) identities.emplace(file, identity);

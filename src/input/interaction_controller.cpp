@@ -157,6 +157,8 @@ void InteractionController::keyReleased(const KeyEvent& key) {
 }
 
 void InteractionController::specialPressed(int key) {
+    if (key == GLUT_KEY_PAGE_DOWN && turnSelectedPage(1)) return;
+    if (key == GLUT_KEY_PAGE_UP && turnSelectedPage(-1)) return;
     if (!keyboardMoveEnabled) return;
     if (key == ArrowLeft) moveSideways = -1;
     if (key == ArrowUp) moveForward = 1;

@@ -117,6 +117,8 @@ struct InteractionController {
     // One step for a command that changes nothing but the switches.
     void toggleSwitch(bool& value, const char* label);
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
+    // The page each document was kept at (after a restore): its texture turned to it.
+    void showKeptPages();
 
     // The tick and its steps.
     // True when it may have changed what a frame shows: the camera moved or
@@ -141,4 +143,5 @@ struct InteractionController {
     void setSelectedTint(float red, float green, float blue);
     const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file
     void showSelectedFileName();
+    bool turnSelectedPage(int step);  // Page Down (+1) and Page Up (-1) on one selected PDF
 };

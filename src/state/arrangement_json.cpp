@@ -1,5 +1,7 @@
 #include "state/arrangement_json.h"
 
+#include <algorithm>
+
 #include <cfloat>
 
 #include <charconv>
@@ -73,6 +75,9 @@ float heldTo(double wide, float low, float high, bool& outside) {
     outside = true;
     return kept < low ? low : high;
 }
+
+// The last page a document may show: far beyond any PDF's.
+constexpr std::int64_t kMaxPage = 1000000000;
 
 // A value out of range is corrected and named, never a reason to lose the file.
 float number(const json& object, const char* key, float low, float high, const std::string& where,
@@ -236,6 +241,16 @@ KeptDocument documentFromJson(const json& object, const std::string& where, std:
     document.y = number(object, "y", -kMaxPlace, kMaxPlace, where, corrected);
     document.z = number(object, "z", -kMaxPlace, kMaxPlace, where, corrected);
     document.scale = number(object, "scale", kMinDocumentScale, kMaxDocumentScale, where, corrected);
+    // Optional: files kept before pages were turned have none.
+    if (object.contains("page")) {
+        const json& page = object["page"];
+        if (!page.is_number_integer()) throw Refusal(where + ".page is not a whole number");
+        const std::int64_t kept = page.is_number_unsigned() && page.get<std::uint64_t>() > INT64_MAX
+                                      ? INT64_MAX
+                                      : page.get<std::int64_t>();
+        document.page = int(std::clamp<std::int64_t>(kept, 0, kMaxPage));
+        if (document.page != kept) corrected.push_back(where + ".page");
+    }
     const json& color = field(object, "color", where);
     if (!color.is_array() || color.size() != 3) throw Refusal(where + ".color is not three numbers");
     bool outside = false;
@@ -352,6 +367,7 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                       {"color",
                        {readable(document.color[0]), readable(document.color[1]), readable(document.color[2])}}};
         if (!document.file.empty()) putPath(entry, "file", document.file);
+        if (document.page > 0) entry["page"] = document.page;
         documents.push_back(entry);
     }
     json removed = json::array(), removedBytes = json::array();

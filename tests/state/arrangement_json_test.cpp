@@ -62,6 +62,24 @@ TEST(ArrangementJsonTest, IsVersionedAndReadableByPeople) {
     EXPECT_NE(text.find("\xc3\xa9t\xc3\xa9"), std::string::npos) << "names stay as they are";
 }
 
+// The page a PDF's document shows is written only when it is not the first, so files written
+// before pages were turned read as the first page, and it comes back as it went.
+TEST(ArrangementJsonTest, KeepsThePageShownAndReadsFilesWithoutIt) {
+    Arrangement kept = sampleArrangement();
+    kept.documents[1].page = 11;
+    const std::string text = arrangementToJson(kept);
+    json root = json::parse(text);
+    EXPECT_EQ(root["documents"][1]["page"], 11);
+    EXPECT_FALSE(root["documents"][0].contains("page")) << "the first page is not written";
+    ParsedArrangement parsed = parseArrangement(text);
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_TRUE(parsed.arrangement == kept);
+    root["documents"][1].erase("page");
+    parsed = parseArrangement(root.dump());
+    ASSERT_TRUE(parsed.ok) << parsed.problem;
+    EXPECT_EQ(parsed.arrangement.documents[1].page, 0);
+}
+
 // Files written before deletions were kept have no "removed"; in any order,
 // a file listed twice had two documents deleted.
 TEST(ArrangementJsonTest, ReadsRemovedFilesInAnyOrderAndWithoutThem) {
@@ -160,6 +178,7 @@ TEST(ArrangementJsonTest, RefusesWhatItCannotTrust) {
              return text.replace(at, 10, "\"x\": 1e999,");
          }, "not JSON"},
         {"colour as text", [](json& r) { r["documents"][0]["color"][1] = "red"; return dumped(r); }, "color"},
+        {"page as text", [](json& r) { r["documents"][0]["page"] = "3"; return dumped(r); }, "documents[0].page"},
         {"colour of two", [](json& r) { r["documents"][0]["color"].erase(2); return dumped(r); }, "color"},
         {"relative file", [](json& r) { r["documents"][0]["file"] = "a.jpg"; return dumped(r); }, "absolute"},
         {"file as number", [](json& r) { r["documents"][0]["file"] = 7; return dumped(r); }, "file"},
@@ -245,6 +264,8 @@ TEST(ArrangementJsonTest, CorrectsAValueOutOfRangeAndKeepsTheRest) {
          [](Arrangement& a) { a.documents[1].scale = kMinDocumentScale; }},
         {"scale past the largest", [](json& r) { r["documents"][2]["scale"] = 3e7; }, "documents[2].scale",
          [](Arrangement& a) { a.documents[2].scale = kMaxDocumentScale; }},
+        {"page before the first", [](json& r) { r["documents"][0]["page"] = -1; }, "documents[0].page",
+         [](Arrangement& a) { a.documents[0].page = 0; }},
         {"colour above one and below zero", [](json& r) { r["documents"][0]["color"] = {1.5, -0.25, 0.5}; },
          "documents[0].color", [](Arrangement& a) {
              a.documents[0].color[0] = 1;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <utility>
 #include <vector>
 
 #include "assets/image_decode.h"
@@ -16,26 +17,31 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 // Everything from the header on, under the escape. The rows are the
 // caller's, so a longjmp out of libpng skips no destructor.
+// An image without transparency is read as RGB, with it as RGBA: the limit
+// counts the bytes the pixels take, as for every other format.
 bool readPng(png_structp png, png_infop info, std::FILE* file, std::vector<unsigned char>& rows,
-             std::vector<png_bytep>& rowPointers, DecodedPixels& result) {
+             std::vector<png_bytep>& rowPointers, DecodedPixels& result, int& channels) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (width == 0 || height == 0) return false;
-    if (pixelBytes(width, height, 4) > kDecodeByteLimit) {
+    const bool transparent =
+        (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    channels = transparent ? 4 : 3;
+    if (pixelBytes(width, height, channels) > kDecodeByteLimit) {
         result.failure = DecodeFailure::TooLarge;
         return false;
     }
     png_set_expand(png);  // palettes, grey below 8 bits and tRNS to full samples
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    if (transparent) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes != std::size_t(width) * 4) return false;
+    if (rowBytes != std::size_t(width) * channels) return false;
     rows.resize(rowBytes * height);
     rowPointers.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) rowPointers[y] = rows.data() + rowBytes * y;
@@ -55,10 +61,14 @@ DecodedPixels decodePng(std::FILE* file) {
     DecodedPixels result;
     std::vector<unsigned char> rows;
     std::vector<png_bytep> rowPointers;
-    const bool decoded = info && readPng(png, info, file, rows, rowPointers, result);
+    int channels = 4;
+    const bool decoded = info && readPng(png, info, file, rows, rowPointers, result, channels);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     if (!decoded)
         return DecodedPixels::failed(result.failure == DecodeFailure::None ? DecodeFailure::Damaged : result.failure);
-    result.rgb = overWhite(rows.data(), result.width, result.height, std::size_t(result.width) * 4);
+    if (channels == 3)
+        result.rgb = std::move(rows);
+    else
+        result.rgb = overWhite(rows.data(), result.width, result.height, std::size_t(result.width) * 4);
     return result;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera/bookmark.h"
+#include "scene/gallery_layout.h"
 #include "overlay/overlay_shapes.h"
 
 struct Camera;
@@ -66,6 +67,7 @@ struct Scene {
     float groundOffsetZ = 0;
     bool groundLit = false;
     bool groundTextured = true;
+    GalleryLayout gallery;  // a world of files' places, set by its loading pass; inactive for the seed's world
 
     explicit Scene(Camera* camera);
     ~Scene();

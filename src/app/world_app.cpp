@@ -11,6 +11,7 @@
 #include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/loading_escape.h"
+#include "app/world_title.h"
 #include "text/screen_text.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
@@ -22,6 +23,7 @@
 #include "scene/world_context.h"
 #include "window/window_size.h"
 #include "window/window_class.h"
+#include "window/window_title.h"
 
 namespace {
 
@@ -64,8 +66,9 @@ void WorldApp::startUp() {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(screenWidth, screenHeight);
-    glutCreateWindow("Orrelan World");
+    glutCreateWindow(kProgramTitle);
     setWindowClass("orrelan-world");
+    if (!commandLine.documentPaths.empty()) setWindowTitle(worldTitle(commandLine));
     initGraphics();
 
     createObjects();

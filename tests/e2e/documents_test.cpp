@@ -106,6 +106,7 @@ bool lineIsEmpty(const Image& screen, int index) {
 
 struct Documents : WorldScenario {
     UserFiles files;
+    Documents() { galleryCount = static_cast<int>(kShownOrder.size()); }
 
     // The program started on docs/, by a path relative to the start folder.
     bool startOnTheFolder() {

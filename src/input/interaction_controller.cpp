@@ -84,6 +84,7 @@ void InteractionController::keyPressed(unsigned char key) {
     scene->flightActive = false;
     if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
 
+    if (stepKeyPressed(key)) return;
     int modifiers = keyboard.heldModifiers();
     bool handled = true;
     switch (key) {
@@ -150,11 +151,23 @@ void InteractionController::keyReleased(unsigned char key) {
 }
 
 void InteractionController::specialPressed(int key) {
+    if (stepSpecialPressed(key)) return;
     if (!keyboardMoveEnabled) return;
+    int forwardBefore = moveForward, sidewaysBefore = moveSideways;
     if (key == ArrowLeft) moveSideways = -1;
     if (key == ArrowUp) moveForward = 1;
     if (key == ArrowRight) moveSideways = 1;
     if (key == ArrowDown) moveForward = -1;
+    // A press owes its step even when released before the next tick; a new
+    // direction starts its count again.
+    if (moveForward != forwardBefore) {
+        forwardOwed = moveForward;
+        forwardTicks = 0;
+    }
+    if (moveSideways != sidewaysBefore) {
+        sidewaysOwed = moveSideways;
+        sidewaysTicks = 0;
+    }
 }
 
 // Releasing one of two opposite arrows stops that axis, even if the other is held.
@@ -262,6 +275,7 @@ void InteractionController::selectionButton(int state, int x, int y) {
     float travel = std::hypot(static_cast<float>(x - pressX), static_cast<float>(y - pressY));
     if (travel < clickThreshold) {
         requestPointPick(x, y);
+        noteClick(x, y);
     } else {
         Scene* scene = context->scene;
         scene->pickX = pressX;

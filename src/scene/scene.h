@@ -103,6 +103,10 @@ struct Scene {
     void storeBookmark(unsigned slot);
     void recallBookmark(unsigned slot, float speed);
     void flyToObject(const WorldObject& object, float speed);
+    // Ends level in front of the document (on its +z side, toward a gallery's
+    // start camera), looking along -z, where its page fills about 80 % of
+    // the view's height (less when it would be wider than the view).
+    void flyToFrame(const WorldObject& object, double aspect, float speed);
     void stepFlight();
 
     // Overlay.

@@ -28,6 +28,7 @@
 namespace {
 
 const unsigned kFpsWindow = 50;  // frames per frame-rate measurement
+const unsigned kFpsAtRestWindow = 10;  // fewer, measured when the world comes to rest
 
 bool childrenAwaitRegistration(const Scene& scene) {
     for (const Collection* collection : scene.collections)
@@ -154,11 +155,20 @@ void WorldApp::renderFrame() {
     bool followUp = scene->flightActive || childrenAwaitRegistration(*scene);
     scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
+        std::clock_t loadingStart = elapsedMilliseconds();
+        unsigned long progressFramesBefore = progressFramesDrawn();
         loadSkyTextures(*scene);
         runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading);
         if (kept) kept->restore(*scene, *camera, *controller);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
+        // Until frames of the world are measured, the line shows the progress
+        // frames' rate; this long frame counts in no window.
+        std::clock_t loadingTime = elapsedMilliseconds() - loadingStart;
+        unsigned long progressFrames = progressFramesDrawn() - progressFramesBefore;
+        if (fps <= 0 && loadingTime > 0 && progressFrames > 0)
+            fps = static_cast<float>(progressFrames) * 1000.0f / static_cast<float>(loadingTime);
+        rested = true;
     }
 
     glPushMatrix();
@@ -176,7 +186,7 @@ void WorldApp::renderFrame() {
 
     glColor3f(0, 0, 0);
     drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
-    drawScreenText(20, 50, "FPS: " + formatNumber(fps));
+    drawScreenText(20, 50, fpsText());
     scene->drawOverlay();
     float shownFps = fps;
     updateFps();
@@ -194,10 +204,25 @@ void WorldApp::requestFrame() {
 }
 
 // Without an idle callback GLUT's loop sleeps until an event or a timer is due.
+// A rate measured as the frames stop is shown by one more frame first.
 void WorldApp::rest() {
+    if (measureBeforeRest()) {
+        requestFrame();
+        return;
+    }
     drawing = false;
     glutIdleFunc(nullptr);
 }
+
+bool WorldApp::measureBeforeRest() {
+    if (fpsFrames < kFpsAtRestWindow || fpsElapsed <= 0) return false;
+    fps = static_cast<float>(fpsFrames) * 1000.0f / static_cast<float>(fpsElapsed);
+    fpsFrames = 0;
+    fpsElapsed = 0;
+    return true;
+}
+
+std::string WorldApp::fpsText() const { return "FPS: " + (fps > 0 ? formatNumber(fps) : std::string()); }
 
 // Flights and glides advance, drag steps and grab anchors are carried out,
 // and picks are served by frames; the loading pass needs the second frame.

@@ -20,6 +20,7 @@ namespace {
 
 const int kDocumentCount = 100;
 const int kStartProgressEvery = 4;  // the start-up world shows its progress after every fourth document
+unsigned long progressFrames = 0;    // the one GL context's, drawn on its thread only
 
 // A long row of documents, stepping back by 5 after every tenth, their
 // heights wavering between 8 and 12.
@@ -129,4 +130,7 @@ void drawProgressScreen(std::string caption, float fraction) {
     drawScreenText(static_cast<float>(screenWidth / 2), 70,
                    formatNumber(std::floor(fraction * 100)) + " %");
     glutSwapBuffers();
+    ++progressFrames;
 }
+
+unsigned long progressFramesDrawn() { return progressFrames; }

@@ -28,7 +28,8 @@ std::vector<WorldObject*> documentsInOrder(const Scene& scene) {
 
 }  // namespace
 
-// Shift+Tab arrives as Tab with Shift held.
+// Shift+Tab, where it arrives, comes as Tab with Shift held. Under X it is
+// ISO_Left_Tab, which GLUT hands to no callback: Page Up goes back there.
 bool InteractionController::stepKeyPressed(unsigned char key) {
     if (!worldOfFiles || key != kTab) return false;
     stepThroughDocuments(keyboard.heldModifiers() & GLUT_ACTIVE_SHIFT ? -1 : 1);

@@ -14,7 +14,11 @@ const float kCellPitch = 3.5f;
 const float kGap = 0.5f;
 const float kSlope = 15;           // degrees the slope leans back from upright; the start camera looks down as much
 const float kFirstRowHeight = 2.5f;  // the first row's page bottoms stand 1 unit above the ground
-const float kFill = 0.92f;         // of the view's width or height the first view's pages take
+const float kFill = 0.92f;         // of the view's width the first view's pages take at most
+// Of the view's height: the pages keep clear of the counters' lines at the
+// bottom (about 70 of 768 pixels) and leave a little sky at the top.
+const float kBottomMargin = 0.11f;
+const float kTopMargin = 0.03f;
 const float kMinViewDistance = 8;  // a single page takes about half the screen's height
 const double kVerticalFieldOfView = 45;  // degrees, the program's projection
 // Rows after the first view's climb gently and step further back, into the distance.
@@ -27,7 +31,8 @@ float halfTan(double degreesWide) { return static_cast<float>(std::tan(radians(s
 float fittingDistance(float width, float height, double aspect) {
     float tanVertical = halfTan(kVerticalFieldOfView);
     float tanHorizontal = static_cast<float>(tanVertical * aspect);
-    float distance = std::fmax(width / (2 * tanHorizontal * kFill), height / (2 * tanVertical * kFill));
+    float distance = std::fmax(width / (2 * tanHorizontal * kFill),
+                               height / (2 * tanVertical * (1 - kBottomMargin - kTopMargin)));
     return std::fmax(distance, kMinViewDistance);
 }
 
@@ -84,11 +89,13 @@ std::size_t GalleryLayout::slotNear(float x, float y) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(column);
 }
 
-// Square to the slope, from in front of the first view's middle.
+// Square to the slope, from in front of the first view's middle, looking a
+// little below it so the pages sit between the margins.
 void GalleryLayout::aimStartCamera(Camera& camera) const {
     float rows = static_cast<float>(rowsInView > 0 ? rowsInView : 1);
     Point3 first = place(0);
-    float middleAlong = (rows - 1) / 2 * kCellPitch;
+    float raised = (kBottomMargin - kTopMargin) * viewDistance * halfTan(kVerticalFieldOfView);
+    float middleAlong = (rows - 1) / 2 * kCellPitch - raised;
     float up = std::cos(radians(kSlope)), back = std::sin(radians(kSlope));
     Point3 middle{0, first.y + middleAlong * up, first.z - middleAlong * back};
     camera.x = middle.x;

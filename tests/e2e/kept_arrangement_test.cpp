@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -178,7 +180,9 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     clickOn(yellow);
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 1).count < yellow.count / 4; }));
     // Each tap holds ] for at most a tick or two: the page grows in small steps.
-    Rect around{static_cast<int>(yellow.x) - 150, static_cast<int>(yellow.y) - 150, 300, 300};
+    // A box well beyond the page, so that its growth shows whatever its size at start.
+    const int side = std::max(300, static_cast<int>(2.5f * std::sqrt(static_cast<float>(yellow.count))));
+    Rect around{static_cast<int>(yellow.x) - side / 2, static_cast<int>(yellow.y) - side / 2, side, side};
     bool grown = false;
     for (int tap = 0; tap < 200 && !grown; ++tap) {
         input.tapKey(XK_bracketright);

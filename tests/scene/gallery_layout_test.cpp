@@ -78,7 +78,7 @@ TEST_F(GalleryLayoutTest, FirstViewShowsEveryPageWholeReadableUncoveredInReading
             SCOPED_TRACE("document " + std::to_string(i) + " of " + std::to_string(count));
             EXPECT_GE(box.left, 0);
             EXPECT_LE(box.right, kWidth);
-            EXPECT_GE(box.bottom, 0);
+            EXPECT_GE(box.bottom, 70) << "clear of the counters' lines";
             EXPECT_LE(box.top, kHeight);
             EXPECT_GE(box.top - box.bottom, 40);
             if (i > 0) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -192,7 +193,23 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     deselect();
     ASSERT_TRUE(waitUntilStill());
 
-    // A collection of twenty in a spiral, its parent made in the world.
+    // A collection of twenty in a spiral, its parent made in the world. Looking down, as the
+    // gallery's start view does, n would put it 20 above the ground under the view's centre, out
+    // of sight: the camera first backs away from the large pages, a step (1.5) a tap, and the view
+    // turns a little above level (the right button held, the pointer moved up 85 pixels: 17
+    // degrees), where n puts it 40 straight ahead with nothing around it.
+    for (int tap = 0; tap < 40; ++tap) input.tapKey(XK_Down);
+    const int centreX = screenWidth() / 2, centreY = screenHeight() / 2;
+    input.moveTo(centreX, centreY);
+    input.press(RightButton);
+    ASSERT_TRUE(waitFor([&] { return pointerAt(centreX, centreY); }));
+    Image level = capture();
+    input.moveTo(centreX, centreY - 85);
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return countDifferences(level, screen, view(), 24) > 5000; }));
+    input.release(RightButton);
+    parkPointer();
+    ASSERT_TRUE(waitUntilStill());
+    around = {0, 0, 0, 0};
     Image beforeN = shown;
     input.tapKey(XK_n);
     Blob parent;

@@ -14,7 +14,7 @@ const float kCellPitch = 3.5f;
 const float kGap = 0.5f;
 const float kSlope = 15;           // degrees the slope leans back from upright; the start camera looks down as much
 const float kFirstRowHeight = 2.5f;  // the first row's page bottoms stand 1 unit above the ground
-const float kFill = 0.92f;         // of the view's width the first view's pages take at most
+const float kFill = 0.95f;         // of the view's width the first view's pages take at most
 // Of the view's height: the pages keep clear of the counters' lines at the
 // bottom (about 70 of 768 pixels) and leave a little sky at the top.
 const float kBottomMargin = 0.11f;

@@ -417,8 +417,11 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(program.errorsSoFar().find("set aside as " + aside[0]), std::string::npos)
         << "the whole path said: " << program.errorsSoFar();
-    // The message line names the file whole, the folder being the state folder.
+    // The message line names the file whole, the folder being the state folder. The gallery's
+    // large pages stand behind the lines at first: the camera backs away (taps down the slope's
+    // view) until the lines have the sky behind them.
     std::string name = fs::path(aside[0]).filename().string();
+    for (int tap = 0; tap < 60; ++tap) input.tapKey(XK_Down);
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
         return showsMessageLine(screen, 7, "Arrangement unreadable, set aside as " + name);
     })) << name;

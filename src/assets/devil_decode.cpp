@@ -80,10 +80,10 @@ DecodedPixels decodeWithDevil(const char* path) {
     // user's file deep in a folder tree must load as a short name does.
     const ImageDecode decode = decodeImageFile(path);
     DecodedPixels pixels;
-    if (!decode.loaded || !copyBoundImage(decode.type, pixels)) {
+    if (!decode.decoded || !copyBoundImage(decode.type, pixels)) {
         pixels = DecodedPixels::failed(DecodeFailure::Damaged);
-        pixels.conversionFailed = decode.loaded;
-        if (!decode.loaded) pixels.reportLines = reportOf(decode.refusals);
+        pixels.conversionFailed = decode.decoded;
+        if (!decode.decoded) pixels.reportLines = reportOf(decode.refusals);
     }
     ilDeleteImages(1, &image);
     return pixels;

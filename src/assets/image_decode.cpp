@@ -152,9 +152,9 @@ ImageDecode decodeImageFile(const char* path) {
         decode.refusals.push_back(IL_OUT_OF_MEMORY);
     } else {
         ilSetMemory(allocateWithinLimit, freeDecoded);
-        decode.loaded = ilLoadF(type, file);
-        if (decode.loaded && !boundImageIsWhole()) {
-            decode.loaded = false;
+        decode.decoded = ilLoadF(type, file);
+        if (decode.decoded && !boundImageIsWhole()) {
+            decode.decoded = false;
             decode.refusals.push_back(IL_OUT_OF_MEMORY);
         }
     }

@@ -25,7 +25,7 @@ constexpr std::size_t kDecodeByteLimit = std::size_t(256) << 20;
 constexpr int kTextureSideLimit = 4096;
 
 struct ImageDecode {
-    bool loaded = false;
+    bool decoded = false;
     // Why the file was not handed to a decoder, in DevIL's terms, reported
     // before any errors DevIL recorded: IL_COULD_NOT_OPEN_FILE for a file
     // that is missing, unreadable or not a regular file, IL_OUT_OF_MEMORY for

@@ -70,7 +70,7 @@ const char* devilErrorLine(unsigned error) {
     }
 }
 
-DecodedPixels decodeWithDevil(const char* path) {
+DecodedPixels decodeWithDevil(const char* path, unsigned typeByName) {
     std::lock_guard<std::mutex> devil(devilMutex());
     discardDevilErrors();
     ILuint image;
@@ -78,7 +78,7 @@ DecodedPixels decodeWithDevil(const char* path) {
     ilBindImage(image);
     // This DevIL takes narrow file names, so the path is passed whole: a
     // user's file deep in a folder tree must load as a short name does.
-    const ImageDecode decode = decodeImageFile(path);
+    const ImageDecode decode = decodeImageFile(path, typeByName);
     DecodedPixels pixels;
     if (!decode.decoded || !copyBoundImage(decode.type, pixels)) {
         pixels = DecodedPixels::failed(DecodeFailure::Damaged);

@@ -135,9 +135,9 @@ std::mutex& devilMutex() {
     return mutex;
 }
 
-ImageDecode decodeImageFile(const char* path) {
+ImageDecode decodeImageFile(const char* path, ILenum typeByName) {
     ImageDecode decode;
-    ILenum type = ilTypeFromExt(path);
+    ILenum type = typeByName;
     std::FILE* file = openRegularFile(path);
     if (!file) {
         if (type == IL_TYPE_UNKNOWN) decode.refusals.push_back(IL_INVALID_EXTENSION);

@@ -160,7 +160,7 @@ bool DecodedImage::load(const char* path) {
 }
 
 GLuint DecodedImage::upload() const {
-    return buildMipmapChain(reinterpret_cast<const unsigned char*>(rgb.data()), width, height).upload();
+    return buildMipmapChain(std::vector<unsigned char>(rgb.begin(), rgb.end()), width, height).upload();
 }
 
 double residentBytes() {

@@ -22,7 +22,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The start folder joined with a relative path, without "." parts and doubled
 // slashes; ".." stays, since a symbolic link before it decides where it leads.
-std::string absolutePath(const std::string& path, const std::string& startFolder) {
+std::string tidiedAbsolutePath(const std::string& path, const std::string& startFolder) {
     fs::path joined = fs::path(path).is_absolute() ? fs::path(path) : fs::path(startFolder) / path;
     fs::path tidy;
     for (const fs::path& part : joined) {
@@ -76,7 +76,7 @@ std::string addPath(const std::string& argument, const std::string& startFolder,
     if (argument.empty()) return "no such file or folder: " + quoted(argument);
     if (startFolder.empty() && argument[0] != '/')
         return "cannot find " + quoted(argument) + ": the folder it was started in is gone";
-    std::string spelled = absolutePath(argument, startFolder);
+    std::string spelled = tidiedAbsolutePath(argument, startFolder);
     std::string path = canonicalPath(spelled);
     if (path.empty() && (errno == ENOENT || errno == ENOTDIR)) return "no such file or folder: " + quoted(argument);
     if (path.empty()) return "cannot examine " + quoted(argument) + ": " + std::strerror(errno);

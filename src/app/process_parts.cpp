@@ -42,7 +42,7 @@ void ProcessParts::begin(WorldApp* world) {
     app = world;
     textures = &theTextureRegistry();
     decodedFiles = &theTextureCache();
-    detailLoader = &theDetailLoader();
+    fullTextureLoader = &theDetailLoader();
     signals.open();
     installChildReaper();
     XSetIOErrorHandler(onDisplayLost);
@@ -58,7 +58,7 @@ bool ProcessParts::finish() {
     bool saved = true;
     if (app && app->kept && app->scene && app->camera) saved = app->kept->saveNow(*app->scene, *app->camera);
     workerLeft = !endDetailLoader();
-    detailLoader = nullptr;
+    fullTextureLoader = nullptr;
     endTextureRegistry();
     textures = nullptr;
     endTextureCache();

@@ -17,7 +17,7 @@ struct ProcessParts {
     WorldApp* app = nullptr;  // whose kept world is saved first; set by begin
     TextureRegistry* textures = nullptr;
     TextureCache* decodedFiles = nullptr;
-    DetailLoader* detailLoader = nullptr;
+    DetailLoader* fullTextureLoader = nullptr;
     SignalPipe signals;
     bool begun = false;
     bool ending = false;  // finish has begun: GLUT's exit handler closing the window must not end again

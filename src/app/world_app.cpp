@@ -245,10 +245,10 @@ bool WorldApp::worldInMotion() const {
 void WorldApp::handBackFreedMemory() {
     std::size_t objects = scene->objects.size();
     const TextureRegistry& registry = theTextureRegistry();
-    const unsigned long detailChanges = registry.detailLoads + registry.detailDrops;
-    if (objects < objectsLastFrame || detailChanges != detailChangesLastFrame) malloc_trim(0);
+    const unsigned long fullTextureChanges = registry.detailLoads + registry.detailDrops;
+    if (objects < objectsLastFrame || fullTextureChanges != fullTextureChangesLastFrame) malloc_trim(0);
     objectsLastFrame = objects;
-    detailChangesLastFrame = detailChanges;
+    fullTextureChangesLastFrame = fullTextureChanges;
 }
 
 void WorldApp::updateFps() { countFrame(elapsedMilliseconds()); }

@@ -70,7 +70,7 @@ const char* devilErrorLine(unsigned error) {
     }
 }
 
-DecodedPixels decodeWithDevil(const char* path) {
+DecodedPixels decodeWithDevil(const char* path, unsigned typeByName) {
     std::lock_guard<std::mutex> devil(devilMutex());
     discardDevilErrors();
     ILuint image;
@@ -78,12 +78,12 @@ DecodedPixels decodeWithDevil(const char* path) {
     ilBindImage(image);
     // This DevIL takes narrow file names, so the path is passed whole: a
     // user's file deep in a folder tree must load as a short name does.
-    const ImageDecode decode = decodeImageFile(path);
+    const ImageDecode decode = decodeImageFile(path, typeByName);
     DecodedPixels pixels;
-    if (!decode.loaded || !copyBoundImage(decode.type, pixels)) {
+    if (!decode.decoded || !copyBoundImage(decode.type, pixels)) {
         pixels = DecodedPixels::failed(DecodeFailure::Damaged);
-        pixels.conversionFailed = decode.loaded;
-        if (!decode.loaded) pixels.reportLines = reportOf(decode.refusals);
+        pixels.conversionFailed = decode.decoded;
+        if (!decode.decoded) pixels.reportLines = reportOf(decode.refusals);
     }
     ilDeleteImages(1, &image);
     return pixels;

@@ -8,8 +8,9 @@
 
 // The picture over white, its buffer checked against its sides after the
 // decode and after the conversion. reportLines holds the loader's refusals
-// and DevIL's errors, in its words, when it fails.
-DecodedPixels decodeWithDevil(const char* path);
+// and DevIL's errors, in its words, when it fails. typeByName: DevIL's type
+// for the file's name (IL_TYPE_UNKNOWN: its bytes tell).
+DecodedPixels decodeWithDevil(const char* path, unsigned typeByName);
 
 // DevIL's error as the loader words it ("--Invalid file header!\n").
 const char* devilErrorLine(unsigned error);

@@ -67,17 +67,19 @@ FileKind kindOfBytes(const std::vector<unsigned char>& head) {
     return FileKind::Unknown;
 }
 
-FileKind kindOfName(const char* path) {
+// DevIL's type for the file's name, IL_TYPE_UNKNOWN when the name does not
+// tell: read once, for the kind and for DevIL's decode alike.
+ILenum devilTypeOfName(const char* path) {
+    std::lock_guard<std::mutex> devil(devilMutex());
+    return ilTypeFromExt(path);
+}
+
+FileKind kindOfName(const char* path, ILenum typeByName) {
     const std::string extension = lowerExtension(path);
     if (extension == "webp") return FileKind::WebP;
     if (extension == "heic" || extension == "heif" || extension == "avif") return FileKind::Heif;
     if (extension == "pdf") return FileKind::Pdf;
-    ILenum type;
-    {
-        std::lock_guard<std::mutex> devil(devilMutex());
-        type = ilTypeFromExt(path);
-    }
-    switch (type) {
+    switch (typeByName) {
         case IL_TYPE_UNKNOWN: return FileKind::Unknown;
         case IL_JPG: return FileKind::Jpeg;
         case IL_PNG: return FileKind::Png;
@@ -86,11 +88,12 @@ FileKind kindOfName(const char* path) {
         case IL_GIF: return FileKind::Gif;
         case IL_TIF: return FileKind::Tiff;
         case IL_XPM: return FileKind::Xpm;
-        default: return headerIsRead(type) ? FileKind::Devil : FileKind::Unshowable;
+        default: return headerIsRead(typeByName) ? FileKind::Devil : FileKind::Unshowable;
     }
 }
 
-DecodedPixels decodeKind(FileKind kind, const char* path, std::FILE* file, const DecodeLimits& limits) {
+DecodedPixels decodeKind(FileKind kind, const char* path, ILenum typeByName, std::FILE* file,
+                         const DecodeLimits& limits) {
     switch (kind) {
         case FileKind::Jpeg: return decodeJpeg(file, limits.sideLimit, limits.reducedJpeg);
         case FileKind::Png: return decodePng(file);
@@ -112,7 +115,7 @@ DecodedPixels decodeKind(FileKind kind, const char* path, std::FILE* file, const
             return unknown;
         }
         case FileKind::Unopened:
-        case FileKind::Devil: return decodeWithDevil(path);
+        case FileKind::Devil: return decodeWithDevil(path, typeByName);
     }
     return DecodedPixels::failed(DecodeFailure::Unshowable);
 }
@@ -155,9 +158,7 @@ void fitToTexture(DecodedPixels& pixels, int sideLimit) {
     pixels.height = sides.height;
 }
 
-}  // namespace
-
-FileKind fileKindOf(const char* path) {
+FileKind kindOfFile(const char* path, ILenum typeByName) {
     OpenFile file(openRegularFile(path));
     if (!file) return FileKind::Unopened;
     std::vector<unsigned char> head(64);
@@ -165,9 +166,13 @@ FileKind fileKindOf(const char* path) {
     if (head.empty()) return std::ferror(file.get()) ? FileKind::Unopened : FileKind::Empty;
     // A name that tells its kind is believed, so that a file renamed to a
     // kind it is not is reported as that kind's reader finds it.
-    const FileKind byName = kindOfName(path);
+    const FileKind byName = kindOfName(path, typeByName);
     return byName != FileKind::Unknown ? byName : kindOfBytes(head);
 }
+
+}  // namespace
+
+FileKind fileKindOf(const char* path) { return kindOfFile(path, devilTypeOfName(path)); }
 
 bool hasOwnDecoderExtension(const std::string& fileName) {
     const std::string extension = lowerExtension(fileName);
@@ -176,7 +181,8 @@ bool hasOwnDecoderExtension(const std::string& fileName) {
 }
 
 DecodedPixels decodeFile(const char* path, const DecodeLimits& limits) {
-    FileKind kind = fileKindOf(path);
+    const ILenum typeByName = devilTypeOfName(path);
+    FileKind kind = kindOfFile(path, typeByName);
     OpenFile file(kind == FileKind::Unopened || kind == FileKind::Devil ? nullptr : openRegularFile(path));
     if (!file && kind != FileKind::Unopened && kind != FileKind::Devil) kind = FileKind::Unopened;
     // The kinds DevIL also reads keep its header check and its words for a
@@ -188,9 +194,9 @@ DecodedPixels decodeFile(const char* path, const DecodeLimits& limits) {
             return refused;
         }
     }
-    DecodedPixels pixels = decodeKind(kind, path, file.get(), limits);
+    DecodedPixels pixels = decodeKind(kind, path, typeByName, file.get(), limits);
     file.reset();
-    if (devilReportsFailure(kind, pixels)) pixels = decodeWithDevil(path);
+    if (devilReportsFailure(kind, pixels)) pixels = decodeWithDevil(path, typeByName);
     if (!pixels.decoded()) return pixels;
     if (!pixels.whole()) return DecodedPixels::failed(DecodeFailure::Damaged);
     fitToTexture(pixels, limits.sideLimit);

@@ -135,9 +135,9 @@ std::mutex& devilMutex() {
     return mutex;
 }
 
-ImageDecode decodeImageFile(const char* path) {
+ImageDecode decodeImageFile(const char* path, ILenum typeByName) {
     ImageDecode decode;
-    ILenum type = ilTypeFromExt(path);
+    ILenum type = typeByName;
     std::FILE* file = openRegularFile(path);
     if (!file) {
         if (type == IL_TYPE_UNKNOWN) decode.refusals.push_back(IL_INVALID_EXTENSION);
@@ -152,9 +152,9 @@ ImageDecode decodeImageFile(const char* path) {
         decode.refusals.push_back(IL_OUT_OF_MEMORY);
     } else {
         ilSetMemory(allocateWithinLimit, freeDecoded);
-        decode.loaded = ilLoadF(type, file);
-        if (decode.loaded && !boundImageIsWhole()) {
-            decode.loaded = false;
+        decode.decoded = ilLoadF(type, file);
+        if (decode.decoded && !boundImageIsWhole()) {
+            decode.decoded = false;
             decode.refusals.push_back(IL_OUT_OF_MEMORY);
         }
     }

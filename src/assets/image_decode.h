@@ -25,7 +25,7 @@ constexpr std::size_t kDecodeByteLimit = std::size_t(256) << 20;
 constexpr int kTextureSideLimit = 4096;
 
 struct ImageDecode {
-    bool loaded = false;
+    bool decoded = false;
     // Why the file was not handed to a decoder, in DevIL's terms, reported
     // before any errors DevIL recorded: IL_COULD_NOT_OPEN_FILE for a file
     // that is missing, unreadable or not a regular file, IL_OUT_OF_MEMORY for
@@ -36,9 +36,10 @@ struct ImageDecode {
     ILenum type = IL_TYPE_UNKNOWN;  // the decoder chosen
 };
 
-// Decodes path into the bound DevIL image, choosing the decoder by the
-// file's extension as ilLoadImage does.
-ImageDecode decodeImageFile(const char* path);
+// Decodes path into the bound DevIL image, choosing the decoder as
+// ilLoadImage does: by typeByName, the type the file's name gives
+// (ilTypeFromExt, read by the caller), else by the file's first bytes.
+ImageDecode decodeImageFile(const char* path, ILenum typeByName);
 
 // The bound DevIL image (RGB, 8 bits per channel) at the sides its mipmap
 // chain is built at.

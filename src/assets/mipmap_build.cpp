@@ -85,17 +85,7 @@ MipmapLevel scaledToPowersOfTwo(const unsigned char* rgb, int width, int height)
 
 }  // namespace
 
-MipmapChain buildMipmapChain(const unsigned char* rgb, int width, int height) {
-    if (width <= 0 || height <= 0) return MipmapChain();
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return chainBelow(scaledToPowersOfTwo(rgb, width, height));
-    MipmapLevel top;
-    top.width = width;
-    top.height = height;
-    top.texels.assign(rgb, rgb + levelBytes(width, height));
-    return chainBelow(std::move(top));
-}
-
-MipmapChain buildMipmapChain(std::vector<unsigned char>&& rgb, int width, int height) {
+MipmapChain buildMipmapChain(std::vector<unsigned char> rgb, int width, int height) {
     if (width <= 0 || height <= 0) return MipmapChain();
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) return chainBelow(scaledToPowersOfTwo(rgb.data(), width, height));
     MipmapLevel top;

@@ -10,9 +10,8 @@
 
 #include "assets/texture_cache.h"
 
-// rgb: rows of width x 3 bytes, packed. The chain is GL_RGB, 3 components,
-// level 0 down to 1x1; its imageWidth and imageHeight are left for the caller.
-MipmapChain buildMipmapChain(const unsigned char* rgb, int width, int height);
-
-// The same, taking over the pixels as level 0 when no scaling is needed.
-MipmapChain buildMipmapChain(std::vector<unsigned char>&& rgb, int width, int height);
+// rgb: rows of width x 3 bytes, packed, taken over as level 0 when no
+// scaling is needed (move it in; a caller that keeps its pixels passes a
+// copy). The chain is GL_RGB, 3 components, level 0 down to 1x1; its
+// imageWidth and imageHeight are left for the caller.
+MipmapChain buildMipmapChain(std::vector<unsigned char> rgb, int width, int height);

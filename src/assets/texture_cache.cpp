@@ -10,7 +10,7 @@
 namespace {
 
 // Relative paths name different files in different working directories.
-std::string absolutePath(const char* path) {
+std::string prefixedWithWorkingFolder(const char* path) {
     if (path[0] == '/') return path;
     char here[PATH_MAX];
     if (!getcwd(here, sizeof here)) return std::string();
@@ -37,7 +37,7 @@ void unpackTightly() {
 bool FileStamp::read(const char* filePath) {
     struct stat status;
     if (stat(filePath, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    path = absolutePath(filePath);
+    path = prefixedWithWorkingFolder(filePath);
     device = status.st_dev;
     inode = status.st_ino;
     size = static_cast<unsigned long long>(status.st_size);

@@ -125,8 +125,15 @@ void InteractionController::keyPressed(const KeyEvent& key) {
             break;
     }
 
+    bookmarkKey(key);
+}
+
+// Alt+digit stores the camera's pose in that slot; a digit alone flies back
+// to the pose stored there.
+void InteractionController::bookmarkKey(const KeyEvent& key) {
     int slot = digitOfBinding(key.binding);
     if (slot < 0) return;
+    Scene* scene = context->scene;
     const char* what;
     if (key.modifiers == GLUT_ACTIVE_ALT) {
         scene->storeBookmark(slot);

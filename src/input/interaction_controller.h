@@ -114,6 +114,7 @@ struct InteractionController {
     void measureLook(int x, int y);
     void keyEvent(const KeyEvent& key);  // to keyPressed or keyReleased
     void keyPressed(const KeyEvent& key);
+    void bookmarkKey(const KeyEvent& key);  // a digit, with Alt or alone; any other key does nothing
     void keyReleased(const KeyEvent& key);
     void specialPressed(int key);
     void specialReleased(int key);

@@ -92,12 +92,28 @@ void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& place
     object.targetX = object.x;
 }
 
+// The camera and a bookmark hold a pose in the same five fields; one copy
+// each way serves both.
+template <typename Posed>
+KeptPose keptPose(const Posed& posed) {
+    return {posed.x, posed.y, posed.z, posed.yaw, posed.pitch};
+}
+
+template <typename Posed>
+void takePose(Posed& posed, const KeptPose& pose) {
+    posed.x = pose.x;
+    posed.y = pose.y;
+    posed.z = pose.z;
+    posed.yaw = pose.yaw;
+    posed.pitch = pose.pitch;
+}
+
 // A flying camera counts at its flight's target.
 KeptPose keptCamera(const Scene& scene, const Camera& camera) {
     if (scene.flightActive)
         return {scene.flightTargetX, scene.flightTargetY, scene.flightTargetZ, scene.flightTargetYaw,
                 scene.flightTargetPitch};
-    return {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    return keptPose(camera);
 }
 
 std::array<KeptBookmark, kKeptBookmarkCount> keptBookmarks(const Scene& scene) {
@@ -105,9 +121,116 @@ std::array<KeptBookmark, kKeptBookmarkCount> keptBookmarks(const Scene& scene) {
     for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
         const Bookmark& bookmark = scene.bookmarks[slot];
         kept[slot].stored = bookmark.valid;
-        if (bookmark.valid) kept[slot].pose = {bookmark.x, bookmark.y, bookmark.z, bookmark.yaw, bookmark.pitch};
+        if (bookmark.valid) kept[slot].pose = keptPose(bookmark);
     }
     return kept;
+}
+
+using DocumentsByFile = std::map<std::string, std::deque<WorldObject*>>;
+
+// The world's documents of each file, in the world's order.
+DocumentsByFile documentsByFile(const Scene& scene) {
+    DocumentsByFile byFile;
+    for (WorldObject* object : scene.objects)
+        if (object->kind == ObjectKind::Document && !object->sourcePath.empty())
+            byFile[object->sourcePath].push_back(object);
+    return byFile;
+}
+
+// Each kept document to the world's n-th document of its file, or made again
+// when it was made in the world; moved to its kept place. resolved[i] is the
+// kept document i's object, null when its file no longer gives it one.
+std::vector<WorldObject*> matchKeptDocuments(const Arrangement& arrangement, Scene& scene,
+                                             const DocumentMaker& makeDocument, RestoreReport& report) {
+    DocumentsByFile byFile = documentsByFile(scene);
+    FileCounts given = documentsPerFile(scene);
+    std::vector<WorldObject*> resolved(arrangement.documents.size(), nullptr);
+    for (std::size_t i = 0; i < arrangement.documents.size(); ++i) {
+        const KeptDocument& kept = arrangement.documents[i];
+        WorldObject* object = nullptr;
+        if (kept.file.empty()) {
+            object = makeDocument(kept.x, kept.y, kept.z);
+            scene.addObject(object);
+        } else {
+            std::deque<WorldObject*>& candidates = byFile[kept.file];
+            if (candidates.empty()) {
+                // A file given fewer times than before is not gone: its
+                // extra documents are left out, as a deletion would.
+                if (!given.count(kept.file)) ++report.gone;
+                continue;
+            }
+            object = candidates.front();
+            candidates.pop_front();
+        }
+        placeAt(*object, kept);
+        resolved[i] = object;
+    }
+    return resolved;
+}
+
+// In the world's order, each of the files left over after the matching: as
+// many as were removed stay deleted, the others are new and stand where no
+// other document stands. `placed` gains the new ones.
+void settleLeftOverDocuments(const Arrangement& arrangement, Scene& scene, std::vector<WorldObject*>& placed,
+                             RestoreReport& report) {
+    std::unordered_set<const WorldObject*> matched(placed.begin(), placed.end());
+    FileCounts stillToRemove = arrangement.removed;
+    std::vector<WorldObject*> newDocuments, removed;
+    for (WorldObject* object : scene.objects) {
+        if (object->kind != ObjectKind::Document || object->sourcePath.empty() || matched.count(object)) continue;
+        auto toRemove = stillToRemove.find(object->sourcePath);
+        if (toRemove != stillToRemove.end() && toRemove->second > 0) {
+            --toRemove->second;
+            removed.push_back(object);
+        } else {
+            newDocuments.push_back(object);
+        }
+    }
+    if (!removed.empty()) report.removed = scene.deleteObjects(removed);
+    for (WorldObject* object : newDocuments) {
+        moveToFreePlace(*object, placed, scene.gallery);
+        placed.push_back(object);
+        ++report.added;
+    }
+}
+
+// The kept collection over the documents it still has, or null when its
+// parent is gone (its children stay, as documents of their own).
+Collection* rebuiltCollection(const KeptCollection& kept, const std::vector<WorldObject*>& resolved) {
+    WorldObject* parent = resolved[kept.parent];
+    if (!parent) return nullptr;
+    float parentScale = parent->scale;
+    Collection* collection = new Collection(parent);
+    parent->scale = parentScale;  // kept as it was, not enlarged again
+    std::vector<WorldObject*> children;
+    for (std::size_t child : kept.children)
+        if (resolved[child]) children.push_back(resolved[child]);
+    collection->addChildren(children);  // no layout yet: they stand where they were kept
+    collection->layout = liveLayout(kept.layout);
+    // A child that has gone leaves a gap, closed as a deletion closes one.
+    if (children.size() != kept.children.size()) {
+        if (collection->layout == LayoutGrid) collection->layoutGrid();
+        if (collection->layout == LayoutSpiral) collection->layoutSpiral();
+    }
+    return collection;
+}
+
+// The camera where it was kept, standing still; the bookmarks and the switches as kept.
+void restoreView(const Arrangement& arrangement, Scene& scene, Camera& camera) {
+    takePose(camera, arrangement.camera);
+    camera.clamp();
+    scene.flightActive = false;
+    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
+        const KeptBookmark& kept = arrangement.bookmarks[slot];
+        Bookmark& bookmark = scene.bookmarks[slot];
+        bookmark = Bookmark{};
+        if (!kept.stored) continue;
+        takePose(bookmark, kept.pose);
+        bookmark.valid = true;
+    }
+    scene.skyTextured = arrangement.skyTextured;
+    scene.groundTextured = arrangement.groundTextured;
+    scene.groundLit = arrangement.groundLit;
 }
 
 }  // namespace
@@ -165,93 +288,17 @@ Arrangement captureArrangement(const Scene& scene, const Camera& camera, const F
 RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, Camera& camera,
                                  const DocumentMaker& makeDocument) {
     RestoreReport report;
-    std::map<std::string, std::deque<WorldObject*>> byFile;
-    for (WorldObject* object : scene.objects)
-        if (object->kind == ObjectKind::Document && !object->sourcePath.empty())
-            byFile[object->sourcePath].push_back(object);
-
-    FileCounts given = documentsPerFile(scene);
-    std::vector<WorldObject*> resolved(arrangement.documents.size(), nullptr);
+    const std::vector<WorldObject*> resolved = matchKeptDocuments(arrangement, scene, makeDocument, report);
     std::vector<WorldObject*> placed;
-    for (std::size_t i = 0; i < arrangement.documents.size(); ++i) {
-        const KeptDocument& kept = arrangement.documents[i];
-        WorldObject* object = nullptr;
-        if (kept.file.empty()) {
-            object = makeDocument(kept.x, kept.y, kept.z);
-            scene.addObject(object);
-        } else {
-            std::deque<WorldObject*>& candidates = byFile[kept.file];
-            if (candidates.empty()) {
-                // A file given fewer times than before is not gone: its
-                // extra documents are left out, as a deletion would.
-                if (!given.count(kept.file)) ++report.gone;
-                continue;
-            }
-            object = candidates.front();
-            candidates.pop_front();
-        }
-        placeAt(*object, kept);
-        resolved[i] = object;
-        placed.push_back(object);
-    }
-
-    // In the world's order, each of the files left over after the matching:
-    // as many as were removed stay deleted, the others are new.
-    std::unordered_set<const WorldObject*> matched(placed.begin(), placed.end());
-    FileCounts stillToRemove = arrangement.removed;
-    std::vector<WorldObject*> fresh, removed;
-    for (WorldObject* object : scene.objects) {
-        if (object->kind != ObjectKind::Document || object->sourcePath.empty() || matched.count(object)) continue;
-        auto toRemove = stillToRemove.find(object->sourcePath);
-        if (toRemove != stillToRemove.end() && toRemove->second > 0) {
-            --toRemove->second;
-            removed.push_back(object);
-        } else {
-            fresh.push_back(object);
-        }
-    }
-    if (!removed.empty()) report.removed = scene.deleteObjects(removed);
-    for (WorldObject* object : fresh) {
-        moveToFreePlace(*object, placed, scene.gallery);
-        placed.push_back(object);
-        ++report.added;
-    }
-
+    for (WorldObject* object : resolved)
+        if (object) placed.push_back(object);
+    settleLeftOverDocuments(arrangement, scene, placed, report);
     for (const KeptCollection& kept : arrangement.collections) {
-        WorldObject* parent = resolved[kept.parent];
-        if (!parent) continue;  // its children stay, as documents of their own
-        float parentScale = parent->scale;
-        Collection* collection = new Collection(parent);
-        parent->scale = parentScale;  // kept as it was, not enlarged again
-        std::vector<WorldObject*> children;
-        for (std::size_t child : kept.children)
-            if (resolved[child]) children.push_back(resolved[child]);
-        collection->addChildren(children);  // no layout yet: they stand where they were kept
-        collection->layout = liveLayout(kept.layout);
-        // A child that has gone leaves a gap, closed as a deletion closes one.
-        if (children.size() != kept.children.size()) {
-            if (collection->layout == LayoutGrid) collection->layoutGrid();
-            if (collection->layout == LayoutSpiral) collection->layoutSpiral();
-        }
+        Collection* collection = rebuiltCollection(kept, resolved);
+        if (!collection) continue;
         scene.registerCollection(collection);
         report.collections.push_back(collection);
     }
-
-    camera.x = arrangement.camera.x;
-    camera.y = arrangement.camera.y;
-    camera.z = arrangement.camera.z;
-    camera.yaw = arrangement.camera.yaw;
-    camera.pitch = arrangement.camera.pitch;
-    camera.clamp();
-    scene.flightActive = false;
-    for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
-        const KeptBookmark& kept = arrangement.bookmarks[slot];
-        Bookmark& bookmark = scene.bookmarks[slot];
-        bookmark = Bookmark{};
-        if (kept.stored) bookmark = {kept.pose.x, kept.pose.y, kept.pose.z, kept.pose.yaw, kept.pose.pitch, true};
-    }
-    scene.skyTextured = arrangement.skyTextured;
-    scene.groundTextured = arrangement.groundTextured;
-    scene.groundLit = arrangement.groundLit;
+    restoreView(arrangement, scene, camera);
     return report;
 }

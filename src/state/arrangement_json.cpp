@@ -118,7 +118,7 @@ std::string checkedAbsolute(const std::string& path, const std::string& where) {
     return path;
 }
 
-std::string absolutePath(const json& value, const std::string& where) {
+std::string checkedPathValue(const json& value, const std::string& where) {
     if (!value.is_string()) throw Refusal(where + " is not a path");
     return checkedAbsolute(value.get<std::string>(), where);
 }
@@ -189,7 +189,7 @@ std::string keptPath(const json& object, const std::string& key, bool nullable, 
     const json& plain = field(object, key.c_str(), where);
     if (nullable && plain.is_null()) return "";
     if (nullable && !plain.is_string()) throw Refusal(where + "." + key + " is neither a path nor null");
-    return absolutePath(plain, where + "." + key);
+    return checkedPathValue(plain, where + "." + key);
 }
 
 std::uint64_t whole(const json& object, const char* key, const std::string& where) {
@@ -318,7 +318,7 @@ Arrangement arrangementFromJson(const json& root, std::vector<std::string>& corr
             std::string where = "removed[" + std::to_string(i) + "]";
             bool escaped = bytes != root.end() && !(*bytes)[i].is_null();
             ++arrangement.removed[escaped ? bytesFromEscaped((*bytes)[i], "removedBytes[" + std::to_string(i) + "]")
-                                          : absolutePath((*removed)[i], where)];
+                                          : checkedPathValue((*removed)[i], where)];
         }
     }
 

@@ -61,7 +61,7 @@ TEST_F(MipmapBuildTest, SidesThatArePowersOfTwoGiveGlusChainAtEveryLevel) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
         const std::vector<unsigned char> rgb = noise(shape.width, shape.height);
         const MipmapChain glu = glusChain(rgb, shape.width, shape.height);
-        expectSameChain(buildMipmapChain(rgb.data(), shape.width, shape.height), glu);
+        expectSameChain(buildMipmapChain(rgb, shape.width, shape.height), glu);
         std::vector<unsigned char> given = rgb;
         const unsigned char* pixels = given.data();
         const MipmapChain taken = buildMipmapChain(std::move(given), shape.width, shape.height);
@@ -76,7 +76,7 @@ TEST_F(MipmapBuildTest, OtherSidesAreBoxScaledToGlusPowersOfTwoThenHalved) {
     // pair (221 / 2 -> 110) as GLU rounds them.
     std::vector<unsigned char> rgb;
     for (int grey : {0, 90, 180, 30, 120, 244}) rgb.insert(rgb.end(), 3, static_cast<unsigned char>(grey));
-    const MipmapChain chain = buildMipmapChain(rgb.data(), 3, 2);
+    const MipmapChain chain = buildMipmapChain(rgb, 3, 2);
     const std::vector<std::vector<int>> greys = {{0, 60, 120, 180, 30, 90, 161, 244}, {45, 176}, {110}};
     ASSERT_EQ(chain.levels.size(), greys.size());
     for (std::size_t i = 0; i < greys.size(); ++i) {

@@ -87,7 +87,8 @@ GLuint buildTheOldWay(const std::string& path) {
                           ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
         glBindTexture(GL_TEXTURE_2D, 0);
     } else {
-        name = buildMipmapChain(ilGetData(), width, height).upload();
+        const ILubyte* rgb = ilGetData();
+        name = buildMipmapChain({rgb, rgb + std::size_t(width) * height * 3}, width, height).upload();
     }
     ilDeleteImages(1, &image);
     return name;

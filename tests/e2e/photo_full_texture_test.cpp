@@ -50,12 +50,12 @@ bool pageCovers(const Image& screen, Rect region) {
     return true;
 }
 
-struct PhotoDetail : WorldScenario {
+struct PhotoFullTexture : WorldScenario {
     static constexpr int kDocuments = 50;
     std::string root;
 
-    PhotoDetail() {
-        std::string pattern = (fs::temp_directory_path() / "orrelan-detail-XXXXXX").string();
+    PhotoFullTexture() {
+        std::string pattern = (fs::temp_directory_path() / "orrelan-full-texture-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;
         fs::create_directories(root + "/photos");
@@ -69,7 +69,7 @@ struct PhotoDetail : WorldScenario {
                 throw std::runtime_error(error);
         galleryCount = kDocuments;
     }
-    ~PhotoDetail() override {
+    ~PhotoFullTexture() override {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
@@ -77,7 +77,7 @@ struct PhotoDetail : WorldScenario {
 
 }  // namespace
 
-TEST_F(PhotoDetail, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetail) {
+TEST_F(PhotoFullTexture, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetail) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"photos"}, {"ORRELAN_START_FOLDER=" + root}));
     ASSERT_TRUE(waitForScene(&shown));
     parkPointer();

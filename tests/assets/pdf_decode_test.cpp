@@ -1,0 +1,114 @@
+// PDF pages drawn in the helper process: a page that draws for ever is abandoned at the
+// deadline, reported in the loader's words, and leaves no process behind; pages drawn on
+// several threads at once each come from a helper of their own; a name that looks like an
+// option is only a name.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/file_decode.h"
+#include "assets/pdf_decode.h"
+#include "assets/texture_loader.h"
+#include "gl_test.h"
+#include "pdf_files.h"
+#include "run_folder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A page whose one form draws a small square and itself twice more, `depth` forms deep: a few
+// kilobytes that poppler takes 2^depth draws over (at 26, minutes).
+std::string endlessPdf(int depth) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        files::pdfStream("", "/F Do")};
+    for (int level = 0; level < depth; ++level) {
+        const bool last = level == depth - 1;
+        const std::string next = std::to_string(int(objects.size()) + 2);
+        objects.push_back(files::pdfStream(
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 200]" +
+                (last ? std::string() : " /Resources << /XObject << /F " + next + " 0 R >> >>"),
+            last ? "0 0 1 1 re f" : "0 0 1 1 re f /F Do 0.5 0 0 0.5 1 1 cm /F Do"));
+    }
+    return files::pdfOf(objects);
+}
+
+// Pages of 2 x 1 inches in one grey each, darker page by page.
+std::string greyPdf(int pages) {
+    std::vector<files::PdfImage> images;
+    for (int page = 0; page < pages; ++page) images.push_back({1, 1, std::string(3, char(230 - 20 * page))});
+    return files::pdfOfImagePages(images, 144, 72);
+}
+
+// No child of the test is left, running or a zombie.
+bool noChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+struct PdfDecodeTest : GlTest {
+    RunFolder folder;
+};
+
+}  // namespace
+
+TEST_F(PdfDecodeTest, APageThatDrawsTooLongIsAbandonedAtTheDeadlineAndTheNextPdfIsDrawn) {
+    folder.write("endless.pdf", endlessPdf(26));
+    folder.write("next.pdf", greyPdf(1));
+    const Clock::time_point start = Clock::now();
+    testing::internal::CaptureStdout();
+    const GLuint texture = loadTextureFile("endless.pdf");
+    const std::string report = testing::internal::GetCapturedStdout();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(texture, kTextureLoadFailed);
+    EXPECT_EQ(report, "LoadTexture: Error Loading file \"endless.pdf\"!\nendless.pdf\n--File could not be read!\n");
+    // It was drawing until the deadline, and no longer than that and the kill.
+    EXPECT_GE(seconds, kPageRenderDeadlineMs / 1000.0 - 0.1);
+    EXPECT_LT(seconds, kPageRenderDeadlineMs / 1000.0 + 3);
+    EXPECT_TRUE(noChildLeft());
+
+    const GLuint next = loadTextureFile("next.pdf");
+    EXPECT_NE(next, kTextureLoadFailed);
+    glDeleteTextures(1, &next);
+    EXPECT_TRUE(noChildLeft());
+}
+
+TEST_F(PdfDecodeTest, PagesDrawnOnSeveralThreadsAtOnceAreThePagesDrawnAlone) {
+    constexpr int kPages = 6;
+    folder.write("greys.pdf", greyPdf(kPages));
+    std::vector<DecodedPixels> alone(kPages), together(kPages);
+    for (int page = 0; page < kPages; ++page) alone[page] = decodePdf("greys.pdf", 64, page);
+    std::vector<std::thread> threads;
+    for (int page = 0; page < kPages; ++page)
+        threads.emplace_back([&, page] { together[page] = decodePdf("greys.pdf", 64, page); });
+    for (std::thread& thread : threads) thread.join();
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(alone[page].decoded());
+        EXPECT_EQ(alone[page].width, 64);
+        EXPECT_EQ(alone[page].height, 32);
+        EXPECT_EQ(alone[page].pageCount, kPages);
+        EXPECT_EQ(alone[page].page, page);
+        EXPECT_EQ(int(alone[page].rgb[0]), 230 - 20 * page);
+        EXPECT_EQ(together[page].rgb, alone[page].rgb);
+        EXPECT_EQ(together[page].page, page);
+    }
+    EXPECT_TRUE(noChildLeft());
+}
+
+// The path reaches the helper as a name, whatever it looks like.
+TEST_F(PdfDecodeTest, ANameLikeAnOptionOrACommandIsDrawnAsTheFileItNames) {
+    for (const char* name : {"-1.pdf", "--help", "a b; echo $(id) `id`.pdf", "64"}) {
+        SCOPED_TRACE(name);
+        folder.write(name, greyPdf(2));
+        const DecodedPixels pixels = decodeFile(name, DecodeLimits{64, false, 1});
+        ASSERT_TRUE(pixels.decoded());
+        EXPECT_EQ(pixels.pageCount, 2);
+        EXPECT_EQ(int(pixels.rgb[0]), 210);
+    }
+}

@@ -22,25 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A page whose one form draws a small square and itself twice more, `depth` forms deep: a few
-// kilobytes that poppler takes 2^depth draws over (at 26, minutes).
-std::string endlessPdf(int depth) {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F 5 0 R >> >> "
-        "/Contents 4 0 R >>",
-        files::pdfStream("", "/F Do")};
-    for (int level = 0; level < depth; ++level) {
-        const bool last = level == depth - 1;
-        const std::string next = std::to_string(int(objects.size()) + 2);
-        objects.push_back(files::pdfStream(
-            "/Type /XObject /Subtype /Form /BBox [0 0 200 200]" +
-                (last ? std::string() : " /Resources << /XObject << /F " + next + " 0 R >> >>"),
-            last ? "0 0 1 1 re f" : "0 0 1 1 re f /F Do 0.5 0 0 0.5 1 1 cm /F Do"));
-    }
-    return files::pdfOf(objects);
-}
-
 // Pages of 2 x 1 inches in one grey each, darker page by page.
 std::string greyPdf(int pages) {
     std::vector<files::PdfImage> images;
@@ -58,7 +39,7 @@ struct PdfDecodeTest : GlTest {
 }  // namespace
 
 TEST_F(PdfDecodeTest, APageThatDrawsTooLongIsAbandonedAtTheDeadlineAndTheNextPdfIsDrawn) {
-    folder.write("endless.pdf", endlessPdf(26));
+    folder.write("endless.pdf", files::pdfOfEndlessPage(26));
     folder.write("next.pdf", greyPdf(1));
     const Clock::time_point start = Clock::now();
     testing::internal::CaptureStdout();

@@ -1,12 +1,16 @@
 // PDF pages drawn in the helper process: a page that draws for ever is abandoned at the
 // deadline, reported in the loader's words, and leaves no process behind; pages drawn on
 // several threads at once each come from a helper of their own; a name that looks like an
-// option is only a name.
+// option is only a name; the helper limits its memory and processor time first.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +35,19 @@ std::string greyPdf(int pages) {
 
 // No child of the test is left, running or a zombie.
 bool noChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// The soft limit of one resource from /proc/PID/limits ("Max cpu time  10  11  seconds").
+std::string softLimit(pid_t pid, const std::string& resource) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);)
+        if (line.rfind(resource, 0) == 0) {
+            std::istringstream fields(line.substr(resource.size()));
+            std::string soft;
+            fields >> soft;
+            return soft;
+        }
+    return "";
+}
 
 struct PdfDecodeTest : GlTest {
     RunFolder folder;
@@ -92,4 +109,27 @@ TEST_F(PdfDecodeTest, ANameLikeAnOptionOrACommandIsDrawnAsTheFileItNames) {
         EXPECT_EQ(pixels.pageCount, 2);
         EXPECT_EQ(int(pixels.rgb[0]), 210);
     }
+}
+
+// The helper limits itself before it reads the file: memory (unless sanitized, whose shadow
+// needs terabytes of address space), and processor time for one the program left behind.
+TEST_F(PdfDecodeTest, TheHelperLimitsItsMemoryAndProcessorTimeBeforeItReadsThePage) {
+    folder.write("endless.pdf", files::pdfOfEndlessPage(26));
+    const std::string& helper = pageRendererPath();
+    char* const argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>("512"), const_cast<char*>("0"),
+                          const_cast<char*>("endless.pdf"), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv, nullptr), 0) << helper;
+    std::string cpu;
+    for (const Clock::time_point end = Clock::now() + std::chrono::seconds(4); cpu != "10" && Clock::now() < end;)
+        cpu = softLimit(pid, "Max cpu time");
+    const std::string memory = softLimit(pid, "Max address space");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(cpu, "10");
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(memory, "unlimited");
+#else
+    EXPECT_EQ(memory, std::to_string(1u << 30));
+#endif
 }

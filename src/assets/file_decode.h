@@ -2,7 +2,7 @@
 // else its first bytes) chooses the decoder, and every decoder hands back a
 // DecodedPixels (decoded_pixels.h) fitted to the texture's sides. Each own
 // decoder (libjpeg, libpng, libtiff, giflib, libwebp, libheif, libnetpbm,
-// poppler, our BMP reader) keeps its
+// our BMP reader, and poppler in a helper process per page) keeps its
 // state in the call, so decodes may run on many threads at once; only the
 // kinds DevIL alone reads wait on its lock.
 //

@@ -1,75 +1,163 @@
 #include "assets/pdf_decode.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-image.h>
-#include <poppler-page-renderer.h>
-#include <poppler-page.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <memory>
-#include <mutex>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <vector>
 
-#include "assets/image_header.h"
+#include "assets/pdf_page_render.h"
+
+extern char** environ;
 
 namespace {
 
-// Poppler tells standard error of every flaw it steps over; the loader
-// reports the outcome itself.
-void quietPoppler() {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+using Clock = std::chrono::steady_clock;
+
+std::string besideProgram() {
+    std::vector<char> self(PATH_MAX + 1);
+    const ssize_t length = readlink("/proc/self/exe", self.data(), PATH_MAX);
+    if (length <= 0) return "";
+    const std::string program(self.data(), std::size_t(length));
+    return program.substr(0, program.rfind('/') + 1) + "orrelan-page-render";
 }
 
-// Poppler shares its colour profiles between documents without a lock of
-// its own (two documents rendered at once race in them): one PDF at a time,
-// under a lock that is poppler's alone, not DevIL's.
-std::mutex& popplerMutex() {
-    static std::mutex mutex;
-    return mutex;
+// A helper started, its standard output the read end of a pipe; pid -1 when
+// it could not start.
+struct PageHelper {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+PageHelper startHelper(const char* path, int sideLimit, int page) {
+    PageHelper helper;
+    int ends[2];
+    // Close-on-exec: no other program started meanwhile, on any thread,
+    // holds the write end open past the helper's end.
+    if (pipe2(ends, O_CLOEXEC) != 0) return helper;
+    // A larger pipe carries a 12 MiB page in fewer wake-ups; refused is fine.
+    fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+    const std::string side = std::to_string(sideLimit), pageText = std::to_string(page);
+    const std::string& program = pageRendererPath();
+    // No shell and no options: the path is an argument the helper never reads as anything else.
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(side.c_str()),
+                          const_cast<char*>(pageText.c_str()), const_cast<char*>(path), nullptr};
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Nothing else of the program's (the X connection, the GL driver's files).
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // a helper whose reader is gone ends
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawn(&helper.pid, program.c_str(), &files, &attributes, argv, environ) != 0) helper.pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    close(ends[1]);
+    if (helper.pid < 0) {
+        close(ends[0]);
+        return helper;
+    }
+    helper.output = ends[0];
+    return helper;
+}
+
+enum class ReadEnd { Whole, Ended, Late };
+
+// Reads size bytes from the helper, unless its output ends first or the
+// deadline passes. A signal (the desktop opener's SIGCHLD) only interrupts.
+ReadEnd readBefore(int fd, void* data, std::size_t size, Clock::time_point deadline) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return ReadEnd::Late;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, int(left));
+        if (polled < 0 && errno != EINTR) return ReadEnd::Ended;
+        if (polled <= 0) continue;
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return ReadEnd::Ended;
+        bytes += got;
+        size -= std::size_t(got);
+    }
+    return ReadEnd::Whole;
+}
+
+// Waits for the helper's end, which the desktop opener's reaper never takes:
+// it waits for its own children by their ids. -1 when the status is lost
+// (SIGCHLD ignored by whoever started us: the system reaped it).
+int reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+// The helper's page, checked against what was asked before a pixel is read.
+DecodedPixels readPage(int fd, int sideLimit, Clock::time_point deadline, ReadEnd* end) {
+    RenderedPageHeader header;
+    *end = readBefore(fd, &header, sizeof header, deadline);
+    if (*end != ReadEnd::Whole) return DecodedPixels::failed(DecodeFailure::Damaged);
+    if (header.magic != RenderedPageHeader::kMagic || header.failure < int(DecodeFailure::None) ||
+        header.failure > int(DecodeFailure::Unshowable))
+        return DecodedPixels::failed(DecodeFailure::Damaged);
+    if (header.failure != int(DecodeFailure::None)) return DecodedPixels::failed(DecodeFailure(header.failure));
+    if (header.width <= 0 || header.height <= 0 || header.width > sideLimit + 1 || header.height > sideLimit + 1 ||
+        header.pageCount <= 0 || header.page < 0 || header.page >= header.pageCount)
+        return DecodedPixels::failed(DecodeFailure::Damaged);
+    DecodedPixels pixels;
+    pixels.width = pixels.imageWidth = header.width;
+    pixels.height = pixels.imageHeight = header.height;
+    pixels.pageCount = header.pageCount;
+    pixels.page = header.page;
+    pixels.rgb.resize(std::size_t(header.width) * std::size_t(header.height) * 3);
+    *end = readBefore(fd, pixels.rgb.data(), pixels.rgb.size(), deadline);
+    if (*end != ReadEnd::Whole) return DecodedPixels::failed(DecodeFailure::Damaged);
+    // Its output ends with it: wait for that too, within the deadline.
+    char more = 0;
+    *end = readBefore(fd, &more, 1, deadline);
+    if (*end == ReadEnd::Whole) return DecodedPixels::failed(DecodeFailure::Damaged);  // more than it claimed
+    if (*end == ReadEnd::Ended) *end = ReadEnd::Whole;
+    return pixels;
 }
 
 }  // namespace
 
-DecodedPixels decodePdf(const char* path, int sideLimit, int pageIndex) {
-    std::lock_guard<std::mutex> poppler(popplerMutex());
-    quietPoppler();
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path));
-    if (!document) return DecodedPixels::failed(DecodeFailure::Damaged);
-    if (document->is_locked()) return DecodedPixels::failed(DecodeFailure::Unreadable);  // encrypted
-    const int pages = document->pages();
-    if (pages <= 0) return DecodedPixels::failed(DecodeFailure::Damaged);
-    if (pageIndex < 0 || pageIndex >= pages) pageIndex = 0;
-    std::unique_ptr<poppler::page> page(document->create_page(pageIndex));
-    if (!page) return DecodedPixels::failed(DecodeFailure::Damaged);
-    const poppler::rectf box = page->page_rect();
-    const double longer = std::max(box.width(), box.height());
-    if (!(longer > 0)) return DecodedPixels::failed(DecodeFailure::Damaged);
-    // Points are 1/72 inch: the resolution that makes the longer side fit.
-    const double resolution = 72.0 * sideLimit / longer;
-    poppler::page_renderer renderer;
-    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    renderer.set_image_format(poppler::image::format_argb32);
-    const poppler::image image = renderer.render_page(page.get(), resolution, resolution);
-    const int width = image.width(), height = image.height();
-    if (!image.is_valid() || width <= 0 || height <= 0 || image.format() != poppler::image::format_argb32 ||
-        image.bytes_per_row() < width * 4 || pixelBytes(width, height, 4) > pixelBytes(sideLimit + 1, sideLimit + 1, 4))
-        return DecodedPixels::failed(DecodeFailure::Damaged);
-    DecodedPixels pixels;
-    pixels.width = pixels.imageWidth = width;
-    pixels.height = pixels.imageHeight = height;
-    pixels.pageCount = pages;
-    pixels.page = pageIndex;
-    // Premultiplied 0xAARRGGBB words (B, G, R, A in memory) to R, G, B, A.
-    std::vector<unsigned char> rgba(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* in =
-            reinterpret_cast<const unsigned char*>(image.const_data()) + std::size_t(y) * image.bytes_per_row();
-        unsigned char* out = rgba.data() + std::size_t(y) * width * 4;
-        for (int x = 0; x < width; ++x, in += 4, out += 4) out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
-    }
-    pixels.rgb = premultipliedOverWhite(rgba.data(), width, height, std::size_t(width) * 4);
+const std::string& pageRendererPath() {
+    static const std::string path = [] {
+        const std::string beside = besideProgram();
+        if (!beside.empty() && access(beside.c_str(), X_OK) == 0) return beside;
+        return std::string(ORRELAN_BUILD_PAGE_RENDERER);
+    }();
+    return path;
+}
+
+DecodedPixels decodePdf(const char* path, int sideLimit, int page) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPageRenderDeadlineMs);
+    PageHelper helper = startHelper(path, sideLimit, page);
+    if (helper.pid < 0) return DecodedPixels::failed(DecodeFailure::Unreadable);
+    ReadEnd end = ReadEnd::Whole;
+    DecodedPixels pixels = readPage(helper.output, sideLimit, deadline, &end);
+    close(helper.output);
+    if (end == ReadEnd::Late) kill(helper.pid, SIGKILL);
+    const int status = reap(helper.pid);
+    // Abandoned at the deadline, or ended by its processor limit.
+    if (end == ReadEnd::Late || (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
+        return DecodedPixels::failed(DecodeFailure::Unreadable);
     return pixels;
 }

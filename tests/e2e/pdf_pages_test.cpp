@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace e2e;
@@ -45,19 +46,19 @@ struct PdfPages : WorldScenario {
     }
 
     // The middle of the page, away from its edges.
-    Rect inside() const {
-        const ScreenPoint at = startDocumentAt(0);
-        const Rect page = startDocumentBox(0);
+    Rect inside(int document = 0) const {
+        const ScreenPoint at = startDocumentAt(document);
+        const Rect page = startDocumentBox(document);
         return {at.x - page.width / 6, at.y - page.height / 6, page.width / 3, page.height / 3};
     }
-    bool start() {
+    bool start(int documents = 1) {
         if (!launchFullScreen(RunFolder::GeneratedWorld, {"papers"}, environment)) return false;
         if (!waitForScene(&shown)) return false;
         parkPointer();
-        return waitForObjectCount(2);
+        return waitForObjectCount(documents + 1);
     }
-    bool selectAndSee(const std::string& line) {
-        const ScreenPoint at = startDocumentAt(0);
+    bool selectAndSee(const std::string& line, int document = 0) {
+        const ScreenPoint at = startDocumentAt(document);
         input.click(at.x, at.y);
         parkPointer();
         return waitUntilShown([&](const Image& screen) { return showsNameLine(screen, 1, line); });
@@ -100,6 +101,30 @@ TEST_F(PdfPages, PageDownAndPageUpTurnTheSelectedPdfsPagesAndThePageIsKept) {
         return now.g > 2 * now.r && now.g > 2 * now.b;
     })) << "the kept page, green, stands in the world: " << seen();
     ASSERT_TRUE(selectAndSee("File: pages.pdf \xe2\x80\x94 page 2 of 3")) << seen();
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}
+
+// A page poppler would draw for minutes is abandoned at the deadline: reported in the loader's
+// words, its document standing blank, and the world goes on with the next PDF, whose pages
+// still turn.
+TEST_F(PdfPages, APageThatDrawsTooLongIsAbandonedAndTheNextPdfIsDrawnAndTurned) {
+    files::writeFile(root + "/papers/endless.pdf", files::pdfOfEndlessPage(26));
+    ASSERT_TRUE(start(2)) << seen();
+    const std::string out = program.outputSoFar();
+    EXPECT_NE(out.find("endless.pdf\"!\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("endless.pdf\n--File could not be read!\n"), std::string::npos) << out;
+    const Rgb blank = meanColour(shown, inside(0)), next = meanColour(shown, inside(1));
+    EXPECT_GT(next.r, 2 * next.g) << "the next PDF's first page, red, stands in the world: " << seen();
+    EXPECT_LT(std::abs(int(blank.r) - int(blank.g)), 30) << "the abandoned page shows no page's colour";
+
+    ASSERT_TRUE(selectAndSee("File: pages.pdf \xe2\x80\x94 page 1 of 3", 1)) << seen();
+    const Rgb selected = meanColour(shown = capture(), inside(1));
+    input.tapKey(XK_Next);
+    EXPECT_TRUE(waitUntilShown([&](const Image& s) {
+        const Rgb now = meanColour(s, inside(1));
+        return now.g > selected.g + 60 && now.r + 60 < selected.r;
+    })) << "the second page, green, is drawn: " << seen();
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));
 }

@@ -102,6 +102,7 @@ TEST(Package, InstallsTheLauncherProgramRunFolderMenuEntryIconsMetadataManualAnd
     std::vector<std::pair<std::string, std::string>> expected = {
         {"/usr/bin/orrelan-world", executable},
         {"/usr/libexec/orrelan-world/orrelan-world", executable},
+        {"/usr/libexec/orrelan-world/orrelan-page-render", executable},
         {"/usr/share/applications/orrelan-world.desktop", data},
         {"/usr/share/metainfo/orrelan-world.metainfo.xml", data},
         {"/usr/share/man/man1/orrelan-world.1.gz", data},
@@ -143,20 +144,25 @@ TEST(Package, NamesItsMaintainerSectionAndDescription) {
     EXPECT_LE(description[0].size(), 80u);
 }
 
-// Depends comes from dpkg-shlibdeps: every library the packaged program loads is held by a
+// Depends comes from dpkg-shlibdeps: every library the packaged programs load is held by a
 // package that Depends names, with a version where the library's symbols ask for one.
 TEST(Package, DependsOnThePackagesOfEveryLibraryTheProgramLoads) {
     ExtractedPackage extracted;
     ASSERT_FALSE(extracted.root.empty()) << extracted.failure;
     std::string depends = controlField("Depends");
     std::set<std::string> named = packageNames(depends);
-    std::vector<std::string> needed = neededLibraries(extracted.root + "/usr/libexec/orrelan-world/orrelan-world");
-    ASSERT_GE(needed.size(), 4u) << "readelf found too few libraries";
-    for (const std::string& library : needed) {
-        std::set<std::string> owners = ownersOf(library);
-        ASSERT_FALSE(owners.empty()) << "no installed package holds " << library;
-        bool listed = std::any_of(owners.begin(), owners.end(), [&](const std::string& p) { return named.count(p); });
-        EXPECT_TRUE(listed) << library << " (from " << *owners.begin() << ") is missing in Depends: " << depends;
+    // The program, and the helper it draws PDF pages in.
+    for (const char* binary : {"orrelan-world", "orrelan-page-render"}) {
+        SCOPED_TRACE(binary);
+        std::vector<std::string> needed = neededLibraries(extracted.root + "/usr/libexec/orrelan-world/" + binary);
+        ASSERT_GE(needed.size(), 3u) << "readelf found too few libraries";
+        for (const std::string& library : needed) {
+            std::set<std::string> owners = ownersOf(library);
+            ASSERT_FALSE(owners.empty()) << "no installed package holds " << library;
+            bool listed =
+                std::any_of(owners.begin(), owners.end(), [&](const std::string& p) { return named.count(p); });
+            EXPECT_TRUE(listed) << library << " (from " << *owners.begin() << ") is missing in Depends: " << depends;
+        }
     }
     EXPECT_TRUE(std::regex_search(depends, std::regex(R"(libc6 \(>= [0-9.]+\))"))) << depends;
 }

@@ -47,4 +47,20 @@ std::string pdfOfImagePages(const std::vector<PdfImage>& pages, int widthPoints,
     return pdfOf(objects);
 }
 
+std::string pdfOfEndlessPage(int depth) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        pdfStream("", "/F Do")};
+    for (int level = 0; level < depth; ++level) {
+        const bool last = level == depth - 1;
+        const std::string next = std::to_string(objects.size() + 2);
+        objects.push_back(pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]" +
+                                        (last ? std::string() : " /Resources << /XObject << /F " + next + " 0 R >> >>"),
+                                    last ? "0 0 1 1 re f" : "0 0 1 1 re f /F Do 0.5 0 0 0.5 1 1 cm /F Do"));
+    }
+    return pdfOf(objects);
+}
+
 }  // namespace files

@@ -19,5 +19,8 @@ struct PdfImage {
     std::string rgb;
 };
 std::string pdfOfImagePages(const std::vector<PdfImage>& pages, int widthPoints, int heightPoints);
+// One page whose form draws a small square and itself twice more, `depth` forms deep: a few
+// kilobytes that poppler takes 2^depth draws over (at 26, minutes).
+std::string pdfOfEndlessPage(int depth);
 
 }  // namespace files

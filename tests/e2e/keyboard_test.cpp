@@ -173,10 +173,12 @@ struct Keyboard : WorldScenario, ::testing::WithParamInterface<LayoutRow> {
     }
     // n, y, m and the brackets on a layout whose letters are not Latin, pressed where the
     // US layout has them; a page is selected.
+    // y goes first: on a loaded machine the brackets can leave the page larger than it began,
+    // over the ground that y's change is looked for in.
     void lettersAndBrackets(KeySym n, KeySym y, KeySym m, KeySym grow, KeySym shrink, const std::string& what) {
+        tapY(y, what + ", y");
         scale({grow}, {grow}, true, what + ", ]");
         scale({shrink}, {shrink}, false, what + ", [");
-        tapY(y, what + ", y");
         tapN(n, what + ", n");
         tapM(m, what + ", m");
     }

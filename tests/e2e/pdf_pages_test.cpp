@@ -32,7 +32,6 @@ struct PdfPages : WorldScenario {
     std::vector<std::string> environment;
 
     PdfPages() {
-        galleryCount = 1;  // the documents stand as a gallery
         std::string pattern = (fs::temp_directory_path() / "orrelan-pdf-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;
@@ -52,6 +51,7 @@ struct PdfPages : WorldScenario {
         return {at.x - page.width / 6, at.y - page.height / 6, page.width / 3, page.height / 3};
     }
     bool start(int documents = 1) {
+        galleryCount = documents;  // the documents stand as a gallery
         if (!launchFullScreen(RunFolder::GeneratedWorld, {"papers"}, environment)) return false;
         if (!waitForScene(&shown)) return false;
         parkPointer();

@@ -5,16 +5,11 @@
 
 #include "input/desktop_opener.h"
 #include "input/interaction_controller.h"
+#include "scene/document_labels.h"
 #include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
-
-namespace {
-
-std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-}  // namespace
 
 const WorldObject* InteractionController::selectedFileDocument() const {
     if (selected.size() != 1 || selected.front()->sourcePath.empty()) return nullptr;

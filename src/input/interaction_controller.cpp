@@ -83,9 +83,10 @@ void InteractionController::keyPressed(unsigned char key) {
     keyHeld = key;
     Scene* scene = context->scene;
     scene->flightActive = false;
+    int modifiers = keyboard.heldModifiers();
+    if (findKey(key, modifiers)) return;
     if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
 
-    int modifiers = keyboard.heldModifiers();
     if (historyKey(key, modifiers)) return;
     bool handled = true;
     switch (key) {

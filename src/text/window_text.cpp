@@ -22,9 +22,7 @@ struct LineTexture {
 
 using LineKey = std::tuple<std::string, FontFamily, int>;
 
-// A message line changes rarely and a find line at most per key press: a few
-// dozen lines cover every frame, the rest are let go oldest first.
-constexpr std::size_t kHeldLines = 32;
+constexpr std::size_t kHeldLines = kHeldTextLines;
 
 std::map<LineKey, LineTexture>& heldLines() {
     static std::map<LineKey, LineTexture> lines;

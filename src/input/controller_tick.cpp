@@ -47,6 +47,7 @@ bool InteractionController::tick() {
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
+    pollFindShiftTab();
     const bool findChanged = showFind();
     showSelectedFileName();
     const float poseAfter[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};

@@ -2,6 +2,7 @@
 // character is its text and runs no command; Enter and Tab step to the next
 // match, Shift+Tab to the previous, each selected and flown to; Escape closes.
 #include <GL/glut.h>
+#include <X11/keysym.h>
 
 #include <cmath>
 
@@ -74,6 +75,17 @@ bool InteractionController::findKey(unsigned char key, int modifiers) {
     }
     showFind();
     return true;
+}
+
+// GLUT hands over no character for Tab with Shift (X names that key
+// ISO_Left_Tab, which has no text), so while the line is open the tick reads
+// the held keys for it and steps back once per press.
+void InteractionController::pollFindShiftTab() {
+    if (!find.open) return;
+    const bool shift = keyboard.keyDown(XK_Shift_L) || keyboard.keyDown(XK_Shift_R);
+    const bool down = shift && keyboard.keyDown(XK_ISO_Left_Tab);
+    if (down && !find.shiftTabHeld) stepFind(-1);
+    find.shiftTabHeld = down;
 }
 
 void InteractionController::typeIntoFind(const std::string& utf8) {

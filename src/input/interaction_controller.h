@@ -113,6 +113,7 @@ struct InteractionController {
     void typeIntoFind(const std::string& utf8);  // typed text, UTF-8, while the find line is open
     void stepFind(int direction);                // to the next (+1) or previous (-1) match
     bool showFind();                             // true when the find line or its highlights changed
+    void pollFindShiftTab();
     // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; false for any other key.
     bool historyKey(unsigned char key, int modifiers);
     void undoLast();

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "overlay/overlay_shapes.h"
 #include "scene/world_object.h"
 #include "text/window_text.h"
+#include "window/window_size.h"
 
 namespace {
 
@@ -38,10 +38,50 @@ bool placeOnScreen(const Matrices& m, const WorldObject& document, PageOnScreen&
     transform(m.projection, eye, clip);
     page.centreX = m.viewport[0] + (clip[0] / clip[3] + 1) * m.viewport[2] / 2;
     page.centreY = m.viewport[1] + (clip[1] / clip[3] + 1) * m.viewport[3] / 2;
+    page.depth = (clip[2] / clip[3] + 1) / 2;
     // The page turns to face the camera, so its sides shrink with depth alone.
     page.width = document.scale * document.shapeWidth * m.projection[0] * m.viewport[2] / 2 / depth;
     page.height = document.scale * document.shapeHeight * m.projection[5] * m.viewport[3] / 2 / depth;
     return true;
+}
+
+// Window pixels whose z is the window depth, tested against the frame's
+// depth buffer and writing none, blended, unlit and untextured.
+void beginPixelsAtDepth() {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    const WindowSize window = drawnFrameSize();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, window.width, 0, window.height, 0, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+}
+
+void endPixelsAtDepth() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void rectAtDepth(int x0, int y0, int x1, int y1, float depth, float red, float green, float blue, float alpha) {
+    glColor4f(red, green, blue, alpha);
+    glBegin(GL_QUADS);
+    glVertex3f(float(x0), float(y0), depth);
+    glVertex3f(float(x1), float(y0), depth);
+    glVertex3f(float(x1), float(y1), depth);
+    glVertex3f(float(x0), float(y1), depth);
+    glEnd();
 }
 
 bool touchesWindow(const PageOnScreen& page, const Matrices& m) {
@@ -114,17 +154,17 @@ const LabelText& DocumentLabels::textFor(const WorldObject& document, int width)
 
 void DocumentLabels::draw() {
     if (pages.empty()) return;
-    glDisable(GL_DEPTH_TEST);
+    beginPixelsAtDepth();
     for (const PageOnScreen& page : pages) {
         if (!page.highlighted) continue;
         const int left = static_cast<int>(std::lround(page.centreX - page.width / 2)) - kFrameWidth;
         const int right = static_cast<int>(std::lround(page.centreX + page.width / 2)) + kFrameWidth;
         const int bottom = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kFrameWidth;
         const int top = static_cast<int>(std::lround(page.centreY + page.height / 2)) + kFrameWidth;
-        drawRect(left, bottom, right, bottom + kFrameWidth, 1, 0.6f, 0, 1);
-        drawRect(left, top - kFrameWidth, right, top, 1, 0.6f, 0, 1);
-        drawRect(left, bottom, left + kFrameWidth, top, 1, 0.6f, 0, 1);
-        drawRect(right - kFrameWidth, bottom, right, top, 1, 0.6f, 0, 1);
+        rectAtDepth(left, bottom, right, bottom + kFrameWidth, page.depth, 1, 0.6f, 0, 1);
+        rectAtDepth(left, top - kFrameWidth, right, top, page.depth, 1, 0.6f, 0, 1);
+        rectAtDepth(left, bottom, left + kFrameWidth, top, page.depth, 1, 0.6f, 0, 1);
+        rectAtDepth(right - kFrameWidth, bottom, right, top, page.depth, 1, 0.6f, 0, 1);
     }
     const LineMetrics metrics = lineMetrics(kLabelStyle);
     for (const PageOnScreen& page : pages) {
@@ -135,12 +175,14 @@ void DocumentLabels::draw() {
         const int top = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kGap;
         const int baseline = top - kPadding - metrics.ascent;
         const int bottom = baseline - metrics.descent - kPadding;
+        const int right = left + text.shownWidth + kPadding;
         if (page.highlighted)
-            drawRect(left - kPadding, bottom, left + text.shownWidth + kPadding, top, 1, 0.85f, 0.4f, 0.9f);
+            rectAtDepth(left - kPadding, bottom, right, top, page.depth, 1, 0.85f, 0.4f, 0.9f);
         else
-            drawRect(left - kPadding, bottom, left + text.shownWidth + kPadding, top, 1, 1, 1, 0.75f);
+            rectAtDepth(left - kPadding, bottom, right, top, page.depth, 1, 1, 1, 0.75f);
         glColor3f(0, 0, 0);
-        drawWindowText(static_cast<float>(left), static_cast<float>(baseline), text.shown, kLabelStyle);
+        drawWindowTextAtDepth(static_cast<float>(left), static_cast<float>(baseline), page.depth, text.shown,
+                              kLabelStyle);
     }
-    glEnable(GL_DEPTH_TEST);
+    endPixelsAtDepth();
 }

@@ -32,6 +32,7 @@ struct PageOnScreen {
     const WorldObject* document = nullptr;
     float centreX = 0, centreY = 0;
     float width = 0, height = 0;
+    float depth = 0;  // the window depth of its centre: a nearer page hides its name and frame
     bool labelled = false;
     bool highlighted = false;
 };

@@ -39,20 +39,19 @@ void FindBar::draw() const {
     const int top = window.height - kFindBarTop;
     glDisable(GL_DEPTH_TEST);
     drawRect(left - 1, top - kFindBarHeight - 1, left + width + 1, top + 1, 0.3f, 0.3f, 0.3f, 1);
-    drawRect(left, top - kFindBarHeight, left + width, top, 1, 1, 1, 1);
+    // A text no name holds turns the field pink, the text staying black to read.
+    if (nothingFound)
+        drawRect(left, top - kFindBarHeight, left + width, top, 1, 0.86f, 0.86f, 1);
+    else
+        drawRect(left, top - kFindBarHeight, left + width, top, 1, 1, 1, 1);
     const int baseline = baselineIn(window.height);
     const int countWidth = count.empty() ? 0 : textWidth(count, kFindBarStyle);
     const int room = width - 2 * kFindBarInset - (countWidth > 0 ? countWidth + kFindBarInset : 0);
     glColor3f(0, 0, 0);
     drawWindowText(static_cast<float>(left + kFindBarInset), static_cast<float>(baseline), shownText(room),
                    kFindBarStyle);
-    if (countWidth > 0) {
-        if (nothingFound)
-            glColor3f(0.75f, 0, 0);
-        else
-            glColor3f(0, 0, 0);
+    if (countWidth > 0)
         drawWindowText(static_cast<float>(left + width - kFindBarInset - countWidth), static_cast<float>(baseline),
                        count, kFindBarStyle);
-    }
     glEnable(GL_DEPTH_TEST);
 }

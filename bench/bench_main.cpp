@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|sky|programs] [--table FILE]\n", argv[0]);
+                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|sky|labels|programs] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     if (options.only == "sky") bench::benchSkyClear(options);  // only when named: run at 1920x1080
     if (wanted("scale")) bench::benchScale(options);
     if (wanted("history")) bench::benchHistory(options);
+    if (options.only == "labels") bench::benchLabels(options);  // only when named: run at 1920x1080
     if (options.only == "programs") bench::benchPrograms(options);
     return 0;
 }

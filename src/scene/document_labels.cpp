@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "scene/world_object.h"
-#include "text/window_text.h"
 #include "window/window_size.h"
 
 namespace {
@@ -48,7 +47,8 @@ bool placeOnScreen(const Matrices& m, const WorldObject& document, PageOnScreen&
 // Window pixels whose z is the window depth, tested against the frame's
 // depth buffer and writing none, blended, unlit and untextured.
 void beginPixelsAtDepth() {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT |
+                 GL_TEXTURE_BIT | GL_POLYGON_BIT);
     const WindowSize window = drawnFrameSize();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -59,6 +59,8 @@ void beginPixelsAtDepth() {
     glLoadIdentity();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_DEPTH_TEST);
@@ -74,14 +76,12 @@ void endPixelsAtDepth() {
     glPopAttrib();
 }
 
-void rectAtDepth(int x0, int y0, int x1, int y1, float depth, float red, float green, float blue, float alpha) {
-    glColor4f(red, green, blue, alpha);
-    glBegin(GL_QUADS);
+// Inside glBegin(GL_QUADS).
+void quadAtDepth(int x0, int y0, int x1, int y1, float depth) {
     glVertex3f(float(x0), float(y0), depth);
     glVertex3f(float(x1), float(y0), depth);
     glVertex3f(float(x1), float(y1), depth);
     glVertex3f(float(x0), float(y1), depth);
-    glEnd();
 }
 
 bool touchesWindow(const PageOnScreen& page, const Matrices& m) {
@@ -152,37 +152,90 @@ const LabelText& DocumentLabels::textFor(const WorldObject& document, int width)
     return text;
 }
 
+// Three batches: the frames round the matches, every name's backing, then
+// every name's text from the atlas. Backings write depth, so a far name's
+// text does not show through a nearer name; each stands at its page's depth.
 void DocumentLabels::draw() {
     if (pages.empty()) return;
     beginPixelsAtDepth();
+    struct Drawn {
+        const PageOnScreen* page;
+        const LabelText* text;
+        const AtlasSlot* slot;
+    };
+    std::vector<Drawn> drawn;
+    atlas.cleared = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        drawn.clear();
+        for (const PageOnScreen& page : pages) {
+            if (!page.labelled) continue;
+            const LabelText& text = textFor(*page.document, static_cast<int>(page.width) - 2 * kPadding);
+            const AtlasSlot* slot = text.shown.empty() ? nullptr : atlas.slotFor(text.shown);
+            if (slot) drawn.push_back({&page, &text, slot});
+        }
+        // A full atlas was emptied on the way: the slots before it are gone.
+        if (!atlas.cleared) break;
+        atlas.cleared = false;
+    }
+
+    glDepthMask(GL_TRUE);
+    glBegin(GL_QUADS);
     for (const PageOnScreen& page : pages) {
         if (!page.highlighted) continue;
         const int left = static_cast<int>(std::lround(page.centreX - page.width / 2)) - kFrameWidth;
         const int right = static_cast<int>(std::lround(page.centreX + page.width / 2)) + kFrameWidth;
         const int bottom = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kFrameWidth;
         const int top = static_cast<int>(std::lround(page.centreY + page.height / 2)) + kFrameWidth;
-        rectAtDepth(left, bottom, right, bottom + kFrameWidth, page.depth, 1, 0.6f, 0, 1);
-        rectAtDepth(left, top - kFrameWidth, right, top, page.depth, 1, 0.6f, 0, 1);
-        rectAtDepth(left, bottom, left + kFrameWidth, top, page.depth, 1, 0.6f, 0, 1);
-        rectAtDepth(right - kFrameWidth, bottom, right, top, page.depth, 1, 0.6f, 0, 1);
+        glColor4f(1, 0.6f, 0, 1);
+        quadAtDepth(left, bottom, right, bottom + kFrameWidth, page.depth);
+        quadAtDepth(left, top - kFrameWidth, right, top, page.depth);
+        quadAtDepth(left, bottom, left + kFrameWidth, top, page.depth);
+        quadAtDepth(right - kFrameWidth, bottom, right, top, page.depth);
     }
     const LineMetrics metrics = lineMetrics(kLabelStyle);
-    for (const PageOnScreen& page : pages) {
-        if (!page.labelled) continue;
-        const LabelText& text = textFor(*page.document, static_cast<int>(page.width) - 2 * kPadding);
-        if (text.shown.empty()) continue;
-        const int left = static_cast<int>(std::lround(page.centreX - text.shownWidth / 2.0f));
+    struct Placed {
+        float left, baseline, depth;
+        const AtlasSlot* slot;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(drawn.size());
+    for (const Drawn& label : drawn) {
+        const PageOnScreen& page = *label.page;
+        const int left = static_cast<int>(std::lround(page.centreX - label.text->shownWidth / 2.0f));
         const int top = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kGap;
         const int baseline = top - kPadding - metrics.ascent;
         const int bottom = baseline - metrics.descent - kPadding;
-        const int right = left + text.shownWidth + kPadding;
         if (page.highlighted)
-            rectAtDepth(left - kPadding, bottom, right, top, page.depth, 1, 0.85f, 0.4f, 0.9f);
+            glColor4f(1, 0.85f, 0.4f, 0.9f);
         else
-            rectAtDepth(left - kPadding, bottom, right, top, page.depth, 1, 1, 1, 0.75f);
-        glColor3f(0, 0, 0);
-        drawWindowTextAtDepth(static_cast<float>(left), static_cast<float>(baseline), page.depth, text.shown,
-                              kLabelStyle);
+            glColor4f(1, 1, 1, 0.75f);
+        quadAtDepth(left - kPadding, bottom, left + label.text->shownWidth + kPadding, top, page.depth);
+        placed.push_back({float(left), float(baseline), page.depth, label.slot});
     }
+    glEnd();
+
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, atlas.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(0, 0, 0, 1);
+    const float texel = 1.0f / LabelAtlas::kSide;
+    glBegin(GL_QUADS);
+    for (const Placed& label : placed) {
+        const AtlasSlot& slot = *label.slot;
+        const float x0 = label.left - slot.penX, y0 = label.baseline - (slot.height - slot.baseline);
+        const float x1 = x0 + slot.width, y1 = y0 + slot.height;
+        const float s0 = slot.x * texel, t0 = slot.y * texel;
+        const float s1 = (slot.x + slot.width) * texel, t1 = (slot.y + slot.height) * texel;
+        glTexCoord2f(s0, t0);
+        glVertex3f(x0, y0, label.depth);
+        glTexCoord2f(s1, t0);
+        glVertex3f(x1, y0, label.depth);
+        glTexCoord2f(s1, t1);
+        glVertex3f(x1, y1, label.depth);
+        glTexCoord2f(s0, t1);
+        glVertex3f(x0, y1, label.depth);
+    }
+    glEnd();
     endPixelsAtDepth();
 }

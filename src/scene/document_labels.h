@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "scene/label_atlas.h"
 #include "text/text_layout.h"
 
 struct WorldObject;
@@ -54,6 +55,7 @@ struct DocumentLabels {
     std::vector<PageOnScreen> pages;                      // this frame's, labelled ones last by size
     std::unordered_set<const WorldObject*> labelled;      // labelled in the last frame
     std::unordered_map<const WorldObject*, LabelText> texts;
+    LabelAtlas atlas{kLabelStyle};
 
     // From the current matrices and viewport, in the 3D pass.
     void measure(const std::deque<WorldObject*>& objects);

@@ -22,7 +22,9 @@ struct LineTexture {
 
 using LineKey = std::tuple<std::string, FontFamily, int>;
 
-constexpr std::size_t kHeldLines = kHeldTextLines;
+// A message line changes rarely and a find line at most per key press: a few
+// dozen lines cover every frame, the rest are let go oldest first.
+constexpr std::size_t kHeldLines = 32;
 
 std::map<LineKey, LineTexture>& heldLines() {
     static std::map<LineKey, LineTexture> lines;
@@ -76,25 +78,19 @@ void letGoOldest(std::map<LineKey, LineTexture>& lines) {
     }
 }
 
-// With `depth` at 0 or above, the line stands at that window depth behind
-// whatever is nearer; below 0 it lies over everything.
-void drawLine(float x, float y, float depth, const std::string& utf8, TextStyle style) {
+}  // namespace
+
+void drawWindowText(float x, float y, const std::string& utf8, TextStyle style) {
     if (utf8.empty()) return;
     std::map<LineKey, LineTexture>& lines = heldLines();
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT | GL_POLYGON_BIT |
-                 GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT | GL_POLYGON_BIT);
     const LineKey key{utf8, style.family, style.pixelSize};
     auto found = lines.find(key);
     if (found == lines.end()) found = lines.emplace(key, makeLineTexture(utf8, style)).first;
     LineTexture& line = found->second;
     line.lastUse = ++uses;
     if (line.name != 0) {
-        if (depth >= 0) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
+        glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
         glDisable(GL_ALPHA_TEST);
@@ -110,11 +106,7 @@ void drawLine(float x, float y, float depth, const std::string& utf8, TextStyle 
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
-        // Near 0 and far -1: a vertex's z is its window depth.
-        if (depth >= 0)
-            glOrtho(0, window.width, 0, window.height, 0, -1);
-        else
-            glOrtho(0, window.width, 0, window.height, -1, 1);
+        glOrtho(0, window.width, 0, window.height, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
@@ -122,17 +114,15 @@ void drawLine(float x, float y, float depth, const std::string& utf8, TextStyle 
         const float left = std::floor(x + 0.5f) - line.penX;
         const float bottom = std::floor(y + 0.5f) - (line.height - line.baseline);
         const float s = float(line.width) / line.textureWidth, t = float(line.height) / line.textureHeight;
-        const float z = depth >= 0 ? depth : 0;
-        glDepthMask(GL_FALSE);
         glBegin(GL_QUADS);
         glTexCoord2f(0, 0);
-        glVertex3f(left, bottom, z);
+        glVertex2f(left, bottom);
         glTexCoord2f(s, 0);
-        glVertex3f(left + line.width, bottom, z);
+        glVertex2f(left + line.width, bottom);
         glTexCoord2f(s, t);
-        glVertex3f(left + line.width, bottom + line.height, z);
+        glVertex2f(left + line.width, bottom + line.height);
         glTexCoord2f(0, t);
-        glVertex3f(left, bottom + line.height, z);
+        glVertex2f(left, bottom + line.height);
         glEnd();
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -140,14 +130,6 @@ void drawLine(float x, float y, float depth, const std::string& utf8, TextStyle 
     }
     glPopAttrib();
     letGoOldest(lines);
-}
-
-}  // namespace
-
-void drawWindowText(float x, float y, const std::string& utf8, TextStyle style) { drawLine(x, y, -1, utf8, style); }
-
-void drawWindowTextAtDepth(float x, float y, float depth, const std::string& utf8, TextStyle style) {
-    drawLine(x, y, std::max(depth, 0.0f), utf8, style);
 }
 
 int heldTextTextures() { return static_cast<int>(heldLines().size()); }

@@ -61,7 +61,7 @@ TEST_F(WindowTextTest, GivesBackTheStateItChanges) {
 }
 
 TEST_F(WindowTextTest, OnlyTheLinesDrawnLatelyKeepTheirTextures) {
-    for (int i = 0; i < 2 * kHeldTextLines; ++i) drawWindowText(10, 10, "line " + std::to_string(i), TextStyle{});
-    EXPECT_LE(heldTextTextures(), kHeldTextLines);
+    for (int i = 0; i < 200; ++i) drawWindowText(10, 10, "line " + std::to_string(i), TextStyle{});
+    EXPECT_LE(heldTextTextures(), 32);
     EXPECT_GT(heldTextTextures(), 0);
 }

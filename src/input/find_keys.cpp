@@ -2,32 +2,21 @@
 // character is its text and runs no command; Enter and Tab step to the next
 // match, Shift+Tab to the previous, each selected and flown to; Escape closes.
 #include <GL/glut.h>
-#include <X11/keysym.h>
 
 #include <cmath>
 
 #include "camera/angles.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
+#include "input/key_event.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
 
 namespace {
 
-const unsigned char kControlF = 6;
-const unsigned char kBackspace = 8;
-const unsigned char kTab = 9;
-const unsigned char kReturn = 13;
-const unsigned char kEscapeCode = 27;
 const float kFindFlightSpeed = 0.8f;
 const float kFramedShare = 0.8f;  // of the screen's height the document fills when framed
-
-// GLUT hands typed characters over as Latin-1 bytes.
-std::string latin1AsUtf8(unsigned char key) {
-    if (key < 0x80) return std::string(1, static_cast<char>(key));
-    return {static_cast<char>(0xC0 | (key >> 6)), static_cast<char>(0x80 | (key & 0x3F))};
-}
 
 // Level, in front of the document on the side the start camera looks at (the
 // start camera looks along +x), so near that the page fills about 80 % of the
@@ -47,45 +36,39 @@ void flyToFrame(Scene& scene, const WorldObject& document) {
 
 }  // namespace
 
-bool InteractionController::findKey(unsigned char key, int modifiers) {
-    const bool ctrl = (modifiers & GLUT_ACTIVE_CTRL) != 0;
+bool InteractionController::findKey(const KeyEvent& key) {
+    const bool ctrl = (key.modifiers & GLUT_ACTIVE_CTRL) != 0, alt = (key.modifiers & GLUT_ACTIVE_ALT) != 0;
     if (!find.open) {
-        const bool opens = (key == '/' && !ctrl && !(modifiers & GLUT_ACTIVE_ALT)) || (key == kControlF && ctrl);
+        if (key.repeat || key.keycode == 0) return false;
+        const bool opens = (key.binding == '/' && !ctrl && !alt) || (key.binding == 'f' && ctrl && !alt);
         if (!opens) return false;
+        context->scene->flightActive = false;
         find.openLine();
         showFind();
         return true;
     }
-    switch (key) {
-        case kEscapeCode:
-            find.close();
+    // The arrows still fly, and Page Up and Down still turn a document's pages.
+    if (isSpecialKey(key.binding)) return false;
+    switch (key.binding) {
+        case kBindingEscape:
+            if (!key.repeat) find.close();
             break;
-        case kBackspace:
+        case kBindingBackSpace:
             find.eraseLast();
             break;
-        case kReturn:
-            stepFind(1);
+        case kBindingEnter:
+            if (!key.repeat) stepFind(1);
             break;
-        case kTab:
-            stepFind(modifiers & GLUT_ACTIVE_SHIFT ? -1 : 1);
+        case kBindingTab:
+            if (!key.repeat) stepFind(key.modifiers & GLUT_ACTIVE_SHIFT ? -1 : 1);
             break;
         default:
-            if (!ctrl && !(modifiers & GLUT_ACTIVE_ALT)) typeIntoFind(latin1AsUtf8(key));
+            // Ctrl and Alt with a key type nothing (Ctrl+F again, Ctrl+Z): they neither type nor run.
+            if (!ctrl && !alt) typeIntoFind(key.text);
             break;
     }
     showFind();
     return true;
-}
-
-// GLUT hands over no character for Tab with Shift (X names that key
-// ISO_Left_Tab, which has no text), so while the line is open the tick reads
-// the held keys for it and steps back once per press.
-void InteractionController::pollFindShiftTab() {
-    if (!find.open) return;
-    const bool shift = keyboard.keyDown(XK_Shift_L) || keyboard.keyDown(XK_Shift_R);
-    const bool down = shift && keyboard.keyDown(XK_ISO_Left_Tab);
-    if (down && !find.shiftTabHeld) stepFind(-1);
-    find.shiftTabHeld = down;
 }
 
 void InteractionController::typeIntoFind(const std::string& utf8) {

@@ -24,7 +24,6 @@ struct FindLine {
     std::vector<WorldObject*> matches; // documents of files whose names hold it, in the world's order
     std::size_t namedDocuments = 0;    // documents that show a file, matched or not
     WorldObject* current = nullptr;    // the match stepped to last; one of `matches` or none
-    bool shiftTabHeld = false;         // Shift+Tab was down at the last look
     // Each file's folded name, by path: folding is done once per file, not per tick.
     std::unordered_map<std::string, std::string> folded;
 

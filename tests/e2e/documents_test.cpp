@@ -35,12 +35,11 @@ Image stripes(int width, int height, Rgb a, Rgb b) {
 const std::string kTrickyName = "-it's \"$HOME\" \xc3\xbc.png";
 
 // The folder's files in natural name order, which is how they stand in the world; a hidden image
-// beside them is left out. The text file is a document too, standing blank as the images'
-// decoder cannot draw it.
+// beside them is left out. The text file is a document too, shown as a printed page.
 const std::vector<std::string> kShownOrder = {kTrickyName, "broken.png", "img2 portrait.png",
                                               "img10 landscape.png", "square.png", "zz notes.txt"};
 constexpr int kBroken = 1;
-constexpr int kText = 5;
+constexpr int kText = 5;  // a page whose one line stands at its top: its middle is plain paper
 
 // A start folder of its own, holding docs/ with the images, and what the desktop's default
 // application needs: a private data and configuration home whose image handler records its
@@ -116,11 +115,11 @@ struct Documents : WorldScenario {
 
 }  // namespace
 
-TEST_F(Documents, AFolderOpensAsItsFilesInNaturalOrderTheBrokenOneBlankReportedAndCounted) {
+TEST_F(Documents, AFolderOpensAsItsFilesInNaturalOrderTheBrokenOneBlankReportedAndCountedTheTextAPage) {
     ASSERT_TRUE(startOnTheFolder());
     EXPECT_TRUE(waitForObjectCount(1 + static_cast<int>(kShownOrder.size()))) << seen();
     EXPECT_TRUE(waitUntilShown([](const Image& screen) {
-        return showsMessageLine(screen, 0, "Files that could not be read: 2 of 6");
+        return showsMessageLine(screen, 0, "Files that could not be read: 1 of 6");
     })) << "no count of the unreadable files";
     for (int i = 0; i < static_cast<int>(kShownOrder.size()); ++i) {
         Rect page = startDocumentBox(i);
@@ -143,10 +142,7 @@ TEST_F(Documents, AFolderOpensAsItsFilesInNaturalOrderTheBrokenOneBlankReportedA
     std::string broken = files.docs + "/broken.png";
     EXPECT_EQ(report.out.find("LoadTexture: Error Loading file \"" + broken + "\"!\n" + broken + "\n--"), 0u)
         << report.out;
-    std::size_t second = report.out.find("LoadTexture", 1);
-    EXPECT_EQ(report.out.find("LoadTexture: Error Loading file \"" + files.docs + "/zz notes.txt\"!\n"), second)
-        << report.out;
-    EXPECT_EQ(report.out.find("LoadTexture", second + 1), std::string::npos) << "only the two are reported";
+    EXPECT_EQ(report.out.find("LoadTexture", 1), std::string::npos) << "only the broken one is reported: the text is a page";
 }
 
 TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplication) {

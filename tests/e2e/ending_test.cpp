@@ -126,7 +126,7 @@ TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     const ScreenPoint at = startDocumentAt(0);
     input.click(at.x, at.y);
     parkPointer();
-    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsMessageLine(screen, 1, "File: large.png"); }))
+    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsNameLine(screen, 1, "File: large.png"); }))
         << "not selected";
     ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
     input.tapKey(XK_space);  // flies close: the page stands large

@@ -10,6 +10,7 @@
 
 #include "controller_fixture.h"
 #include "input/find_line.h"
+#include "input/key_event.h"
 #include "scene/world_object.h"
 
 namespace {
@@ -101,8 +102,14 @@ TEST(FindLineMatches, CountsNamedDocumentsStepsBothWaysAndForgetsWhatLeftTheWorl
 
 using FindKeysTest = ControllerTest;
 
+// Each character a key of its own that types it, as the X events give them.
 void typeText(ControllerTest& test, const std::string& keys) {
-    for (char key : keys) test.tapKey(static_cast<unsigned char>(key));
+    for (char character : keys) {
+        KeyEvent press = test.keyEvent(static_cast<unsigned char>(character), true);
+        press.text = std::string(1, character);
+        test.controller.keyPressed(press);
+        test.releaseKey(static_cast<unsigned char>(character));
+    }
 }
 
 TEST_F(FindKeysTest, TypedKeysAreTextAndRunNoCommand) {
@@ -117,8 +124,8 @@ TEST_F(FindKeysTest, TypedKeysAreTextAndRunNoCommand) {
     tapKey('/');
     ASSERT_TRUE(controller.find.open);
     typeText(*this, "nym1[]");
-    tapKey(127);  // Delete
-    typeText(*this, "\x1a");  // Ctrl+Z's code
+    typeText(*this, "\x7f");      // Delete
+    tapKey('z', GLUT_ACTIVE_CTRL);  // undo elsewhere
     ticks(5);
     renderFrame();
     EXPECT_EQ(controller.find.text, "nym1[]");
@@ -132,14 +139,14 @@ TEST_F(FindKeysTest, TypedKeysAreTextAndRunNoCommand) {
     EXPECT_EQ(scene.findBar.text, "nym1[]");
     EXPECT_EQ(scene.findBar.count, "0 of 1");
 
-    tapKey(8);  // Backspace
+    tapKey(kBindingBackSpace);
     EXPECT_EQ(controller.find.text, "nym1[");
-    tapKey(27);
+    tapKey(kBindingEscape);
     EXPECT_FALSE(controller.find.open);
     EXPECT_FALSE(controller.endRequested) << "the Escape that closes the find line ends the program";
     ticks(1);
     EXPECT_FALSE(scene.findBar.open);
-    tapKey(27);
+    tapKey(kBindingEscape);
     EXPECT_TRUE(controller.endRequested);
 }
 
@@ -160,13 +167,13 @@ TEST_F(FindKeysTest, EnterAndTabSelectAndFrameTheNextMatchShiftTabThePrevious) {
     EXPECT_EQ(scene.labels.highlighted.count(other), 0u);
 
     struct Step {
-        unsigned char key;
+        int key;
         int modifiers;
         WorldObject* reaches;
     };
     const Step steps[] = {{13, 0, first}, {9, 0, second}, {9, 0, first}, {9, GLUT_ACTIVE_SHIFT, second}};
     for (const Step& step : steps) {
-        controller.findKey(step.key, step.modifiers);
+        tapKey(step.key, step.modifiers);
         ASSERT_EQ(controller.selected.size(), 1u);
         EXPECT_EQ(controller.selected.front(), step.reaches);
         EXPECT_TRUE(tintIs(*step.reaches, 1, 0, 0));

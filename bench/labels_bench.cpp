@@ -61,6 +61,7 @@ Sampler framesWithLabels(BenchWorld& world, bool labels) {
 }  // namespace
 
 void benchLabels(const Options& options) {
+    InFolder inRunFolder(options.worldFolder);
     BenchWorld world;
     fillGrid(world);
     world.frame();

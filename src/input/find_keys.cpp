@@ -91,8 +91,7 @@ void InteractionController::stepFind(int direction) {
 // bar and the highlights show; true when any of it changed.
 bool InteractionController::showFind() {
     Scene& scene = *context->scene;
-    FindBar before = scene.findBar;
-    const std::size_t highlightedBefore = scene.labels.highlighted.size();
+    const FindBar before = scene.findBar;
     if (find.open) find.refresh(scene.objects);
     scene.findBar.open = find.open;
     scene.findBar.text = find.text;
@@ -101,6 +100,6 @@ bool InteractionController::showFind() {
     std::unordered_set<const WorldObject*> highlighted(find.matches.begin(), find.matches.end());
     const bool highlightsChanged = highlighted != scene.labels.highlighted;
     if (highlightsChanged) scene.labels.highlighted.swap(highlighted);
-    return highlightsChanged || highlightedBefore != scene.labels.highlighted.size() || before.open != scene.findBar.open ||
-           before.text != scene.findBar.text || before.count != scene.findBar.count;
+    return highlightsChanged || before.open != scene.findBar.open || before.text != scene.findBar.text ||
+           before.count != scene.findBar.count;
 }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr float kNearest = 1.0f;   // the view's near plane: nothing closer is drawn
 constexpr int kGap = 3;            // pixels between a page and its name
-constexpr int kPadding = 3;        // around the name, inside its backing
 constexpr int kWidthStep = 8;      // pixels of page width that share one shortening
 constexpr int kFrameWidth = 3;
 
@@ -85,7 +84,7 @@ void quadAtDepth(int x0, int y0, int x1, int y1, float depth) {
 }
 
 bool touchesWindow(const PageOnScreen& page, const Matrices& m) {
-    const float reachBelow = page.height / 2 + kGap + 2 * kPadding + kLabelStyle.pixelSize * 2;
+    const float reachBelow = page.height / 2 + kGap + kLabelStyle.pixelSize * 3;
     return page.centreX + page.width / 2 >= m.viewport[0] && page.centreX - page.width / 2 <= m.viewport[0] + m.viewport[2] &&
            page.centreY + page.height / 2 >= m.viewport[1] && page.centreY - reachBelow <= m.viewport[1] + m.viewport[3];
 }
@@ -152,9 +151,9 @@ const LabelText& DocumentLabels::textFor(const WorldObject& document, int width)
     return text;
 }
 
-// Three batches: the frames round the matches, every name's backing, then
-// every name's text from the atlas. Backings write depth, so a far name's
-// text does not show through a nearer name; each stands at its page's depth.
+// Two batches: the frames round the matches, then every name on its backing
+// from the atlas, far ones first so that a nearer name lies over a farther
+// one; each stands at its page's depth, behind whatever is nearer.
 void DocumentLabels::draw() {
     if (pages.empty()) return;
     beginPixelsAtDepth();
@@ -169,7 +168,7 @@ void DocumentLabels::draw() {
         drawn.clear();
         for (const PageOnScreen& page : pages) {
             if (!page.labelled) continue;
-            const LabelText& text = textFor(*page.document, static_cast<int>(page.width) - 2 * kPadding);
+            const LabelText& text = textFor(*page.document, static_cast<int>(page.width) - 2 * atlas.padding);
             const AtlasSlot* slot = text.shown.empty() ? nullptr : atlas.slotFor(text.shown);
             if (slot) drawn.push_back({&page, &text, slot});
         }
@@ -178,7 +177,7 @@ void DocumentLabels::draw() {
         atlas.cleared = false;
     }
 
-    glDepthMask(GL_TRUE);
+    glColor4f(1, 0.6f, 0, 1);
     glBegin(GL_QUADS);
     for (const PageOnScreen& page : pages) {
         if (!page.highlighted) continue;
@@ -186,55 +185,44 @@ void DocumentLabels::draw() {
         const int right = static_cast<int>(std::lround(page.centreX + page.width / 2)) + kFrameWidth;
         const int bottom = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kFrameWidth;
         const int top = static_cast<int>(std::lround(page.centreY + page.height / 2)) + kFrameWidth;
-        glColor4f(1, 0.6f, 0, 1);
         quadAtDepth(left, bottom, right, bottom + kFrameWidth, page.depth);
         quadAtDepth(left, top - kFrameWidth, right, top, page.depth);
         quadAtDepth(left, bottom, left + kFrameWidth, top, page.depth);
         quadAtDepth(right - kFrameWidth, bottom, right, top, page.depth);
     }
-    const LineMetrics metrics = lineMetrics(kLabelStyle);
-    struct Placed {
-        float left, baseline, depth;
-        const AtlasSlot* slot;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(drawn.size());
-    for (const Drawn& label : drawn) {
-        const PageOnScreen& page = *label.page;
-        const int left = static_cast<int>(std::lround(page.centreX - label.text->shownWidth / 2.0f));
-        const int top = static_cast<int>(std::lround(page.centreY - page.height / 2)) - kGap;
-        const int baseline = top - kPadding - metrics.ascent;
-        const int bottom = baseline - metrics.descent - kPadding;
-        if (page.highlighted)
-            glColor4f(1, 0.85f, 0.4f, 0.9f);
-        else
-            glColor4f(1, 1, 1, 0.75f);
-        quadAtDepth(left - kPadding, bottom, left + label.text->shownWidth + kPadding, top, page.depth);
-        placed.push_back({float(left), float(baseline), page.depth, label.slot});
-    }
     glEnd();
+    if (drawn.empty()) {
+        endPixelsAtDepth();
+        return;
+    }
 
-    glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, atlas.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glColor4f(0, 0, 0, 1);
     const float texel = 1.0f / LabelAtlas::kSide;
     glBegin(GL_QUADS);
-    for (const Placed& label : placed) {
+    for (const Drawn& label : drawn) {
+        const PageOnScreen& page = *label.page;
         const AtlasSlot& slot = *label.slot;
-        const float x0 = label.left - slot.penX, y0 = label.baseline - (slot.height - slot.baseline);
-        const float x1 = x0 + slot.width, y1 = y0 + slot.height;
+        // The match's name on a backing of the frame's colour.
+        if (page.highlighted)
+            glColor4f(1, 0.85f, 0.4f, 1);
+        else
+            glColor4f(1, 1, 1, 1);
+        const float penX = std::round(page.centreX - label.text->shownWidth / 2.0f);
+        const float top = std::round(page.centreY - page.height / 2) - kGap;
+        const float x0 = penX - slot.penX, x1 = x0 + slot.width;
+        const float y1 = top, y0 = top - slot.height;
         const float s0 = slot.x * texel, t0 = slot.y * texel;
         const float s1 = (slot.x + slot.width) * texel, t1 = (slot.y + slot.height) * texel;
         glTexCoord2f(s0, t0);
-        glVertex3f(x0, y0, label.depth);
+        glVertex3f(x0, y0, page.depth);
         glTexCoord2f(s1, t0);
-        glVertex3f(x1, y0, label.depth);
+        glVertex3f(x1, y0, page.depth);
         glTexCoord2f(s1, t1);
-        glVertex3f(x1, y1, label.depth);
+        glVertex3f(x1, y1, page.depth);
         glTexCoord2f(s0, t1);
-        glVertex3f(x0, y1, label.depth);
+        glVertex3f(x0, y1, page.depth);
     }
     glEnd();
     endPixelsAtDepth();

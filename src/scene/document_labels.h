@@ -55,7 +55,7 @@ struct DocumentLabels {
     std::vector<PageOnScreen> pages;                      // this frame's, labelled ones last by size
     std::unordered_set<const WorldObject*> labelled;      // labelled in the last frame
     std::unordered_map<const WorldObject*, LabelText> texts;
-    LabelAtlas atlas{kLabelStyle};
+    LabelAtlas atlas{kLabelStyle, 3};
 
     // From the current matrices and viewport, in the 3D pass.
     void measure(const std::deque<WorldObject*>& objects);

@@ -24,7 +24,10 @@ const AtlasSlot* LabelAtlas::slotFor(const std::string& utf8) {
     if (found != slots.end()) return &found->second;
     const TextBitmap bitmap = renderTextBitmap(utf8, style);
     if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
-    const int width = std::min(bitmap.width, kSide), height = std::min(bitmap.height, kSide);
+    const LineMetrics metrics = lineMetrics(style);
+    const int width = std::min(bitmap.width + 2 * padding, kSide);
+    const int height = std::min(metrics.ascent + metrics.descent + 2 * padding, kSide);
+    const int baselineRow = padding + metrics.ascent;  // from the slot's top
 
     if (texture == 0) {
         glGenTextures(1, &texture);
@@ -33,8 +36,9 @@ const AtlasSlot* LabelAtlas::slotFor(const std::string& utf8) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        const std::vector<unsigned char> empty(std::size_t(kSide) * kSide, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kSide, kSide, 0, GL_ALPHA, GL_UNSIGNED_BYTE, empty.data());
+        const std::vector<unsigned char> empty(std::size_t(kSide) * kSide * 2, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kSide, kSide, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     empty.data());
     }
     if (shelfX + width > kSide) {  // the next row
         shelfX = 0;
@@ -48,18 +52,29 @@ const AtlasSlot* LabelAtlas::slotFor(const std::string& utf8) {
     slot.y = shelfY;
     slot.width = width;
     slot.height = height;
-    slot.baseline = bitmap.baseline;
-    slot.penX = bitmap.penX;
-    // Rows bottom first, as GL's t runs up.
-    std::vector<unsigned char> rows(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&bitmap.coverage[std::size_t(bitmap.height - 1 - y) * bitmap.width], width,
-                    &rows[std::size_t(y) * width]);
+    slot.penX = padding + bitmap.penX;
+    // Rows bottom first, as GL's t runs up; the glyphs' baseline on the slot's.
+    std::vector<unsigned char> rows(std::size_t(width) * height * 2);
+    for (int row = 0; row < height; ++row) {      // from the top
+        const int glyphRow = row - (baselineRow - bitmap.baseline);
+        for (int column = 0; column < width; ++column) {
+            const int glyphColumn = column - padding;
+            float coverage = 0;
+            if (glyphRow >= 0 && glyphRow < bitmap.height && glyphColumn >= 0 && glyphColumn < bitmap.width)
+                coverage = bitmap.coverage[std::size_t(glyphRow) * bitmap.width + glyphColumn] / 255.0f;
+            const float alpha = kBackingAlpha + (1 - kBackingAlpha) * coverage;
+            const float luminance = (1 - coverage) * kBackingAlpha / alpha;
+            unsigned char* texel = &rows[(std::size_t(height - 1 - row) * width + column) * 2];
+            texel[0] = static_cast<unsigned char>(luminance * 255 + 0.5f);
+            texel[1] = static_cast<unsigned char>(alpha * 255 + 0.5f);
+        }
+    }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, rows.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, width, height, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                    rows.data());
     glPopClientAttrib();
 
     shelfX += width + kSpacing;

@@ -3,38 +3,11 @@
 // match, Shift+Tab to the previous, each selected and flown to; Escape closes.
 #include <GL/glut.h>
 
-#include <cmath>
-
-#include "camera/angles.h"
-#include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "input/key_event.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
-
-namespace {
-
-const float kFindFlightSpeed = 0.8f;
-const float kFramedShare = 0.8f;  // of the screen's height the document fills when framed
-
-// Level, in front of the document on the side the start camera looks at (the
-// start camera looks along +x), so near that the page fills about 80 % of the
-// screen's height.
-void flyToFrame(Scene& scene, const WorldObject& document) {
-    const float height = document.scale * document.shapeHeight;
-    const float halfView = std::tan(radians(scene.camera->fieldOfView / 2));
-    const float distance = std::max(height / (kFramedShare * 2 * halfView), 2.0f);
-    scene.flightSpeed = kFindFlightSpeed;
-    scene.flightTargetX = document.x - distance;
-    scene.flightTargetY = document.y;
-    scene.flightTargetZ = document.z;
-    scene.flightTargetYaw = 0;
-    scene.flightTargetPitch = 0;
-    scene.flightActive = true;
-}
-
-}  // namespace
 
 bool InteractionController::findKey(const KeyEvent& key) {
     const bool ctrl = (key.modifiers & GLUT_ACTIVE_CTRL) != 0, alt = (key.modifiers & GLUT_ACTIVE_ALT) != 0;
@@ -81,10 +54,8 @@ void InteractionController::stepFind(int direction) {
     find.refresh(context->scene->objects);
     WorldObject* match = find.step(direction);
     if (!match) return;
-    for (WorldObject* object : selected) object->restoreTint();
-    selected.assign(1, match);
-    match->setTint(1, 0, 0);
-    flyToFrame(*context->scene, *match);
+    selectOnly(match);
+    frameDocument(*match);
 }
 
 // The matches afresh (the world may have lost documents since), and what the

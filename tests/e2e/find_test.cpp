@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 using namespace e2e;
@@ -34,8 +33,6 @@ enum PageIndex { Dune, Sunset, Umlaut, Japanese };
 
 bool isGreen(Rgb c) { return c.g > c.r + 25 && c.g > c.b + 25; }
 bool isBlue(Rgb c) { return c.b > c.r + 25 && c.b > c.g + 25; }
-bool isYellow(Rgb c) { return c.r > c.b + 60 && c.g > c.b + 60; }
-bool isCyan(Rgb c) { return c.g > c.r + 60 && c.b > c.r + 60; }
 
 struct FindLineTest : WorldScenario {
     std::string folder;
@@ -100,15 +97,6 @@ TEST_F(FindLineTest, FindsByNameStepsThroughMatchesAndClosesBeforeEscapeEnds) {
     parkPointer();
     ASSERT_TRUE(waitForObjectCount(1 + static_cast<int>(kPages.size()))) << seen();
 
-    // Far (the start's view, each page some 60 pixels wide): no name under any page.
-    for (const PixelTest& colour : {PixelTest(isGreen), PixelTest(isBlue), PixelTest(isYellow), PixelTest(isCyan)}) {
-        const Blob page = findBlob(shown, wholeScreen(), colour);
-        ASSERT_GT(page.count, 400) << "a page missing from the start's view";
-        const int below = static_cast<int>(page.y + std::sqrt(float(page.count)) / 2) + 1;
-        const Rect under{static_cast<int>(page.x) - 60, below, 120, 30};
-        EXPECT_EQ(countPixels(shown, under, isTextPixel), 0) << "a name under a far page at " << page.describe();
-    }
-
     input.tapKey(XK_slash);
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsFindLine(screen, "", ""); }))
         << "no empty find line";
@@ -167,6 +155,15 @@ TEST_F(FindLineTest, FindsByNameStepsThroughMatchesAndClosesBeforeEscapeEnds) {
         return !showsFindLine(screen, "dune", "2 of 4") && showsNameLine(screen, 1, "File: " + first.name);
     })) << "Escape did not close the find line";
     EXPECT_TRUE(program.running()) << "the Escape that closed the find line ended the program";
+
+    // Far: backed away, a step a tap, until the page is a small one; its name goes.
+    for (int tap = 0; tap < 400 && centreColumnRows(capture(), first.colour) >= 60; ++tap) input.tapKey(XK_Down);
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        const int bottom = lowestRow(screen, first.colour);
+        const Rect under{screenWidth() / 2 - 80, bottom + 1, 160, 40};
+        return bottom > 0 && centreColumnRows(screen, first.colour) < 60 &&
+               countPixels(screen, under, isTextPixel) == 0;
+    })) << "the name stayed under a far page";
 
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));

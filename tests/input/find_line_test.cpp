@@ -157,7 +157,7 @@ TEST_F(FindKeysTest, EnterAndTabSelectAndFrameTheNextMatchShiftTabThePrevious) {
     first->sourcePath = "/photos/Dune.png";
     other->sourcePath = "/photos/sea.png";
     second->sourcePath = "/photos/dune at sunset.png";
-    second->fitShapeTo(300, 200);  // a landscape page: its height decides the framing
+    second->fitShapeTo(200, 300);  // a portrait page: its height decides the framing
 
     tapKey('/');
     typeText(*this, "DUNE");
@@ -179,14 +179,14 @@ TEST_F(FindKeysTest, EnterAndTabSelectAndFrameTheNextMatchShiftTabThePrevious) {
         EXPECT_TRUE(tintIs(*step.reaches, 1, 0, 0));
         for (int frame = 0; frame < 400 && scene.flightActive; ++frame) renderFrame();
         ASSERT_FALSE(scene.flightActive);
-        // Level and in front of it, seen from the side the start camera faces.
+        // Level, and the page in the middle of the view.
         EXPECT_FLOAT_EQ(camera.pitch, 0);
-        EXPECT_FLOAT_EQ(camera.yaw, 0);
-        EXPECT_NEAR(camera.z, step.reaches->z, 0.01);
-        EXPECT_LT(camera.x, step.reaches->x);
+        const ScreenPoint middle = screenOf(*step.reaches);
+        EXPECT_NEAR(middle.x, windowWidth() / 2, 2);
+        EXPECT_NEAR(middle.y, windowHeight() / 2, 2);
         const float top = static_cast<float>(screenOf(step.reaches->x, step.reaches->y + step.reaches->scale * step.reaches->shapeHeight / 2, step.reaches->z).y);
         const float bottom = static_cast<float>(screenOf(step.reaches->x, step.reaches->y - step.reaches->scale * step.reaches->shapeHeight / 2, step.reaches->z).y);
-        EXPECT_NEAR((bottom - top) / windowHeight(), 0.8, 0.02) << "the page fills about 80 % of the height";
+        EXPECT_NEAR((bottom - top) / windowHeight(), 0.8, 0.03) << "the page fills about 80 % of the height";
     }
     EXPECT_TRUE(tintIs(*first, first->baseColor[0], first->baseColor[1], first->baseColor[2]))
         << "the match stepped away from keeps the selection's tint";

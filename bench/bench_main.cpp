@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|keeping|sky|programs] [--table FILE]\n", argv[0]);
+                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|keeping|sky|labels|programs] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     if (wanted("scale")) bench::benchScale(options);
     if (wanted("history")) bench::benchHistory(options);
     if (wanted("keeping")) bench::benchKeeping(options);
+    if (options.only == "labels") bench::benchLabels(options);  // only when named: run at 1920x1080
     if (options.only == "programs") bench::benchPrograms(options);
     return 0;
 }

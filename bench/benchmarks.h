@@ -25,5 +25,6 @@ void benchSkyClear(const Options& options);  // at the display's size
 void benchScale(const Options& options);
 void benchHistory(const Options& options);
 void benchKeeping(const Options& options);  // the kept arrangement's saves and looks
+void benchLabels(const Options& options);  // at 1920x1080
 
 }  // namespace bench

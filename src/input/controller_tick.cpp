@@ -82,10 +82,11 @@ bool InteractionController::tick() {
     if (selectionEnabled) applySelection();
     if (dragEnabled) dragSelection();
     if (commandsEnabled) runCommands();
+    const bool findChanged = showFind();
     showSelectedFileName();
     const float poseAfter[] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
     bool linesChanged = context->scene->hudLines != linesBefore;
-    return applying || linesChanged ||
+    return applying || linesChanged || findChanged ||
            !std::equal(std::begin(poseBefore), std::end(poseBefore), std::begin(poseAfter));
 }
 

@@ -9,14 +9,13 @@
 #include "assets/texture_registry.h"
 #include "input/desktop_opener.h"
 #include "input/interaction_controller.h"
+#include "scene/document_labels.h"
 #include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
 
 namespace {
-
-std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Pages of the document's texture; 1 for a picture.
 int pageCountOf(const WorldObject& document) {

@@ -80,8 +80,10 @@ void InteractionController::keyEvent(const KeyEvent& key) {
 
 // Repeats of a held key act not at all: held keys act by the tick. Text an
 // input method composed (no keycode) binds nothing. Modifier keys alone and
-// the special keys leave a flight running, as the arrows steer it.
+// the special keys leave a flight running, as the arrows steer it. An open
+// find line takes every key that types or edits, repeats and composed text too.
 void InteractionController::keyPressed(const KeyEvent& key) {
+    if (findKey(key)) return;
     if (key.repeat || key.keycode == 0) return;
     if (isSpecialKey(key.binding)) {
         specialPressed(key.binding - kSpecialKeyBase);

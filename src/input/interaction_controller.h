@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/find_line.h"
 #include "input/keyboard_state.h"
 #include "scene/world_history.h"
 
@@ -93,6 +94,7 @@ struct InteractionController {
     // Every change to the world goes through it; declared after `collections`,
     // which it reorders, and gone before them is fine: it frees only what is out of the world.
     WorldHistory history;
+    FindLine find;                        // the find line's text and matches
     std::uint64_t dragStep = 0;           // the history's serial of the drag being recorded
     std::uint64_t scaleStep = 0;          // and of the scaling from a bracket's press to its release
 
@@ -119,6 +121,12 @@ struct InteractionController {
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
+    // `/` or Ctrl+F opens the find line; while open it takes every key
+    // (true). False for a key it leaves to the commands.
+    bool findKey(const KeyEvent& key);
+    void typeIntoFind(const std::string& utf8);  // typed text, UTF-8, while the find line is open
+    void stepFind(int direction);                // to the next (+1) or previous (-1) match
+    bool showFind();                             // true when the find line or its highlights changed
     // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; false for any other key.
     bool historyKey(const KeyEvent& key);  // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y
     void undoLast();

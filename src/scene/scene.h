@@ -15,7 +15,9 @@
 #include "camera/bookmark.h"
 #include "scene/gallery_layout.h"
 #include "overlay/overlay_shapes.h"
+#include "scene/document_labels.h"
 #include "scene/draw_pass.h"
+#include "scene/find_bar.h"
 #include "scene/message_lines.h"
 
 struct Camera;
@@ -61,6 +63,8 @@ struct Scene {
     // mode keeps memory in the driver for anything not drawn from a list.
     GLuint pickQuadList = 0;
     ShadowPass shadows;  // the frame's shadow corners; kept for the room they took
+    DocumentLabels labels;  // the names under the documents of files
+    FindBar findBar;
     GLuint skyPosX = 0;
     GLuint skyNegX = 0;
     GLuint skyPosY = 0;

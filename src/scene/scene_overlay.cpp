@@ -91,9 +91,10 @@ bool Scene::forgetMenu(const RadialMenu* menu) {
     return true;
 }
 
-// Bottom to top: message lines, menus, rectangles, discs. The first shape of
+// Bottom to top: the documents' names, message lines, the find line, menus, rectangles, discs. The first shape of
 // a kind is drawn last, so the pointer disc lies above every other disc.
 void Scene::drawOverlay() {
+    labels.draw();
     glDisable(GL_DEPTH_TEST);
     int height = drawnFrameSize().height;
     glColor3f(0, 0, 0);
@@ -108,6 +109,7 @@ void Scene::drawOverlay() {
         }
     }
 
+    findBar.draw();
     for (RadialMenu* menu : openMenus) menu->draw();
 
     // Text and menus switch depth testing back on when they finish.

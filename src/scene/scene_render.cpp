@@ -62,6 +62,8 @@ void Scene::render() {
             addObjects(collection->children);
         }
     }
+    // With the view's matrices still current.
+    labels.measure(objects);
 }
 
 // Every shadow is drawn without depth and unlit, so the state is set once for

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "scene/document_labels.h"
+#include "scene/find_bar.h"
 #include "scene/message_lines.h"
 #include "text/text_layout.h"
 
@@ -79,14 +81,13 @@ int readObjectCount(const Image& screen) {
     return std::stoi(digits);
 }
 
-int desktopLineMismatches(const Image& screen, int index, const std::string& text, std::string* drawn) {
-    const std::string shown = shortenMiddle(text, kMessageLineStyle, screen.width - 2 * kMessageLineLeft);
-    if (drawn) *drawn = shown;
-    const TextBitmap bitmap = renderTextBitmap(shown, kMessageLineStyle);
-    // Screen rows from the top: the baseline of line i is 35 + 20 i pixels below the top edge,
-    // less one, as GL's row y is the screen's row height - 1 - y.
-    const int baselineRow = 35 + 20 * index - 1;
-    const int left = kMessageLineLeft - bitmap.penX, top = baselineRow - bitmap.baseline + 1;
+namespace {
+
+// Where a line rendered alone by the text module has a full glyph pixel, the screen is black,
+// and where it leaves the pixel (nearly) clear, the screen is not.
+int desktopTextMismatches(const Image& screen, int penX, int baselineRow, const std::string& text, TextStyle style) {
+    const TextBitmap bitmap = renderTextBitmap(text, style);
+    const int left = penX - bitmap.penX, top = baselineRow - bitmap.baseline + 1;
     constexpr int kMargin = 3;
     int mismatches = 0;
     for (int row = top - kMargin; row < top + bitmap.height + kMargin; ++row)
@@ -99,6 +100,40 @@ int desktopLineMismatches(const Image& screen, int index, const std::string& tex
             if ((coverage >= 250 && !black) || (coverage <= 60 && black)) ++mismatches;
         }
     return mismatches;
+}
+
+}  // namespace
+
+int desktopLineMismatches(const Image& screen, int index, const std::string& text, std::string* drawn) {
+    const std::string shown = shortenMiddle(text, kMessageLineStyle, screen.width - 2 * kMessageLineLeft);
+    if (drawn) *drawn = shown;
+    // Screen rows from the top: the baseline of line i is 35 + 20 i pixels below the top edge,
+    // less one, as GL's row y is the screen's row height - 1 - y.
+    return desktopTextMismatches(screen, kMessageLineLeft, 35 + 20 * index - 1, shown, kMessageLineStyle);
+}
+
+bool showsFindLine(const Image& screen, const std::string& text, const std::string& count) {
+    const int left = FindBar::leftIn(screen.width), width = FindBar::widthIn(screen.width);
+    const int baselineRow = screen.height - 1 - FindBar::baselineIn(screen.height);
+    FindBar bar;
+    bar.text = text;
+    const int countWidth = count.empty() ? 0 : textWidth(count, kFindBarStyle);
+    const int room = width - 2 * kFindBarInset - (countWidth > 0 ? countWidth + kFindBarInset : 0);
+    if (desktopTextMismatches(screen, left + kFindBarInset, baselineRow, bar.shownText(room), kFindBarStyle) != 0)
+        return false;
+    return count.empty() ||
+           desktopTextMismatches(screen, left + width - kFindBarInset - countWidth, baselineRow, count, kFindBarStyle) == 0;
+}
+
+bool showsLabelUnder(const Image& screen, const std::string& name, int centreX, int pageBottomRow) {
+    // Below the page: a gap, the backing's padding, then the font's ascent.
+    const int penX = centreX - textWidth(name, kLabelStyle) / 2;
+    const int baselineRow = pageBottomRow + 6 + lineMetrics(kLabelStyle).ascent;
+    constexpr int kSlack = 4;
+    for (int dy = -kSlack; dy <= kSlack; ++dy)
+        for (int dx = -kSlack; dx <= kSlack; ++dx)
+            if (desktopTextMismatches(screen, penX + dx, baselineRow + dy, name, kLabelStyle) == 0) return true;
+    return false;
 }
 
 bool showsNameLine(const Image& screen, int index, const std::string& text) {

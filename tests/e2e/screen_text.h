@@ -42,5 +42,10 @@ bool showsMessageLine(const Image& screen, int index, const std::string& text);
 // shortened, when asked for.
 int desktopLineMismatches(const Image& screen, int index, const std::string& text, std::string* drawn = nullptr);
 bool showsNameLine(const Image& screen, int index, const std::string& text);
+// The find line at the top of the screen with that text typed and that count ("" for none).
+bool showsFindLine(const Image& screen, const std::string& text, const std::string& count);
+// A document's name under its page, centred on column `centreX`, the page's lowest row
+// `pageBottomRow` (from the top); found within a few pixels of where the label belongs.
+bool showsLabelUnder(const Image& screen, const std::string& name, int centreX, int pageBottomRow);
 
 }  // namespace e2e

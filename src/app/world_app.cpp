@@ -98,6 +98,7 @@ void WorldApp::createObjects() {
     lights = new LightRig();
     context = new WorldContext{scene, camera};
     controller = new InteractionController(context);
+    controller->worldOfFiles = !commandLine.documentPaths.empty();
 }
 
 WorldApp::~WorldApp() {

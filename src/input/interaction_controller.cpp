@@ -87,6 +87,7 @@ void InteractionController::keyPressed(unsigned char key) {
 
     int modifiers = keyboard.heldModifiers();
     if (historyKey(key, modifiers)) return;
+    if (groupKey(key, modifiers)) return;
     bool handled = true;
     switch (key) {
         case kEscape:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/arrange_order.h"
 #include "input/keyboard_state.h"
 #include "scene/world_history.h"
 
@@ -31,6 +32,9 @@ struct InteractionController {
     int moveForward = 0;            // 1 up arrow held, -1 down arrow held
     int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
     bool keyboardMoveEnabled = true;
+    // A world of files: its general menu arranges and groups documents, and
+    // Ctrl+G groups them. The seed's world keeps its own menu and bindings.
+    bool worldOfFiles = false;
     int pointerX = 0;               // mouse-look reference and steering target, window pixels, y down
     int pointerY = 0;
     int lookStartX = 0;             // where the right button went down; the pointer returns there
@@ -115,7 +119,14 @@ struct InteractionController {
     void endGestureSteps();
     // One step for a command that changes nothing but the switches.
     void toggleSwitch(bool& value, const char* label);
-    void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
+    void openSelectedDocument();
+    // "Arrange by ...": every document that is no collection's child laid out
+    // again in that order, gliding, as one step named `label`.
+    void arrangeDocuments(ArrangeOrder order, const char* label);
+    // "Group Selected" and Ctrl+G: the selected documents as one collection,
+    // the first selected its parent, the others its children in a grid.
+    void groupSelected();
+    bool groupKey(unsigned char key, int modifiers);  // Ctrl+G; false for any other key  // Enter: the one selected document's file, in the desktop's application
 
     // The tick and its steps.
     // True when it may have changed what a frame shows: the camera moved or

@@ -22,14 +22,11 @@ const unsigned char kControlG = 7;
 const char* const kGroupLabel = "Group Selected";
 const char* const kTooFewToGroup = "Group Selected: select two or more documents";
 
-// Where the document `index` of an arranged order stands: rows of ten left
-// to right, each further back and higher, facing the start camera.
+// Where the document `index` of an arranged order stands: where the loading
+// pass puts the document of the index-th file.
 Point3 arrangedPlace(std::size_t index) {
-    const std::size_t columns = 10;
-    const float pitch = 4;
-    float column = static_cast<float>(index % columns);
-    float row = static_cast<float>(index / columns);
-    return {(column - (columns - 1) / 2.0f) * pitch, 3 + row * pitch, -row * pitch};
+    int i = static_cast<int>(index);
+    return {static_cast<float>(10 + 8 * i), static_cast<float>(10 + 2 * std::sin(i)), static_cast<float>(5 * (i / 10))};
 }
 
 // Where it stands once its glide, if any, has ended.

@@ -111,6 +111,10 @@ std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height) {
     return spots(expected::generalMenuAt(x, y, width, height), height);
 }
 
+std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int height) {
+    return spots(expected::generalMenuOfFilesAt(x, y, width, height), height);
+}
+
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height) {
     return spots(expected::collectionMenuAt(x, y, width, height), height);
 }

@@ -58,6 +58,7 @@ struct MenuItemSpot {
 };
 std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height);     // "Exit" first
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height);  // top, right, bottom, left
+std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int height);  // a world of files' seven
 
 // A page tinted red by the selection (0.95, 0.45, 0.45 times the image), and the blue of the
 // stippled collection links.

@@ -42,14 +42,6 @@ void writePicture(const std::string& path, const Picture& picture) {
     if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("cannot date " + path);
 }
 
-// A page of that picture as the world draws it, give or take its lighting and what lies behind.
-PixelTest showsPicture(Rgb colour) {
-    return [colour](Rgb c) {
-        auto near = [](int shown, int full) { return full == 0 ? shown < 70 : shown > 150; };
-        return near(c.r, colour.r) && near(c.g, colour.g) && near(c.b, colour.b);
-    };
-}
-
 float apart(const Blob& a, const Blob& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 struct Arranging : WorldScenario {

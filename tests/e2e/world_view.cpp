@@ -123,6 +123,13 @@ bool isSelectedRed(Rgb c) { return c.r > 120 && c.r > c.g + 70 && c.r > c.b + 70
 
 bool isLinkBlue(Rgb c) { return c.b >= 150 && c.b > c.r + 60 && c.b > c.g + 60; }
 
+PixelTest showsPicture(Rgb colour) {
+    return [colour](Rgb c) {
+        auto near = [](int shown, int full) { return full == 0 ? shown < 70 : shown > 150; };
+        return near(c.r, colour.r) && near(c.g, colour.g) && near(c.b, colour.b);
+    };
+}
+
 std::string Blob::describe() const {
     std::ostringstream text;
     text << count << " pixels around (" << x << "," << y << ")";

@@ -64,6 +64,9 @@ std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int heig
 // stippled collection links.
 bool isSelectedRed(Rgb c);
 bool isLinkBlue(Rgb c);
+// A page of a flat picture of that colour as the world draws it: each channel the picture has
+// bright, each it lacks dark, give or take the page's base colour and what the blending adds.
+PixelTest showsPicture(Rgb colour);
 
 // The pixels of `region` that pass `test`: how many, and their centre.
 struct Blob {

@@ -61,7 +61,8 @@ void DetailLoader::work() {
         // A file changed since its overview was made is not mixed into it.
         FileStamp now;
         if (now.read(job.stamp.path.c_str()) && now.sameFileAs(job.stamp)) {
-            DecodedTexture decoded = decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced);
+            DecodedTexture decoded =
+                decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
             result.decoded = decoded.decoded;
             result.chain = std::move(decoded.chain);
         }

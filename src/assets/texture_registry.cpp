@@ -32,11 +32,12 @@ std::size_t SharedTexture::detailBytes() const {
     return std::size_t(detailWidth) * std::size_t(detailHeight) * 4 * 4 / 3;
 }
 
-GLuint TextureRegistry::acquire(const char* path) {
+GLuint TextureRegistry::acquire(const char* path, int page) {
     FileStamp stamp;
     bool shareable = stamp.read(path);
+    stamp.page = page;
     if (shareable) {
-        auto current = currentByPath.find(stamp.path);
+        auto current = currentByPath.find(stamp.key());
         if (current != currentByPath.end()) {
             SharedTexture& shared = byName[current->second];
             if (shared.stamp.sameFileAs(stamp)) {
@@ -56,10 +57,12 @@ GLuint TextureRegistry::acquire(const char* path) {
         made.name = kept->upload();
         made.imageWidth = kept->imageWidth;
         made.imageHeight = kept->imageHeight;
-        theTextureCache().forget(stamp.path);  // the texture holds it now
+        made.pageCount = kept->pageCount;
+        theTextureCache().forget(stamp.key());  // the texture holds it now
     } else {
         ImageSize size;
-        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced);
+        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced, page);
+        made.pageCount = size.pages;
         ++decodes;
         made.imageWidth = size.width;
         made.imageHeight = size.height;
@@ -69,7 +72,7 @@ GLuint TextureRegistry::acquire(const char* path) {
     if (made.name == kTextureLoadFailed || !shareable) return made.name;
     made.serial = ++serials;
     setDetailSides(made);
-    currentByPath[stamp.path] = made.name;
+    currentByPath[stamp.key()] = made.name;
     byName[made.name] = made;
     return made.name;
 }
@@ -86,10 +89,11 @@ void TextureRegistry::release(GLuint name) {
     if (shared.current && theTextureCache().byteBudget > 0) {
         MipmapChain chain = MipmapChain::readFrom(name, 3, GL_RGB);
         chain.imageWidth = shared.imageWidth;
+        chain.pageCount = shared.pageCount;
         chain.imageHeight = shared.imageHeight;
         theTextureCache().keep(shared.stamp, std::move(chain));
     }
-    if (shared.current) currentByPath.erase(shared.stamp.path);
+    if (shared.current) currentByPath.erase(shared.stamp.key());
     if (shared.detail != 0) dropDetail(shared);
     glDeleteTextures(1, &name);
     byName.erase(found);
@@ -213,5 +217,6 @@ void endTextureRegistry() {
 }
 
 GLuint acquireSharedTexture(const char* path) { return theTextureRegistry().acquire(path); }
+GLuint acquireSharedPage(const char* path, int page) { return theTextureRegistry().acquire(path, page); }
 
 void releaseSharedTexture(GLuint name) { theTextureRegistry().release(name); }

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Ctrl with a letter comes through GLUT's keyboard path as the letter's control code.
-const unsigned char kControlG = 7;
-
 const char* const kGroupLabel = "Group Selected";
 const char* const kTooFewToGroup = "Group Selected: select two or more documents";
 
@@ -159,8 +156,8 @@ void InteractionController::groupSelected() {
     history.end();
 }
 
-bool InteractionController::groupKey(unsigned char key, int modifiers) {
-    if (!worldOfFiles || key != kControlG || !(modifiers & GLUT_ACTIVE_CTRL)) return false;
+bool InteractionController::groupKey(const KeyEvent& key) {
+    if (!worldOfFiles || key.binding != 'g' || !(key.modifiers & GLUT_ACTIVE_CTRL)) return false;
     groupSelected();
     return true;
 }

@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum ItemId : int { ArrangeByName = 500, ArrangeByDate = 600, ArrangeBySize = 700, GroupSelected = 800 };
-const unsigned char kControlG = 7;
 
 struct ArrangeTest : ControllerTest {
     InRunFolder runFolder;
@@ -63,8 +62,8 @@ struct ArrangeTest : ControllerTest {
 
 Point3 targetOf(const WorldObject& object) { return {object.targetX, object.targetY, object.targetZ}; }
 
-// Rows read left to right, each later row higher than the one before.
-bool readsBefore(const Point3& a, const Point3& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+// Reading order: the next place is to the right, or up and back on the next row.
+bool readsBefore(const Point3& a, const Point3& b) { return b.x > a.x || (b.y > a.y && b.z < a.z); }
 
 }  // namespace
 
@@ -180,12 +179,16 @@ TEST_F(ArrangeTest, GroupingFewerThanTwoDocumentsChangesNothingAndSaysSo) {
 TEST_F(ArrangeTest, CtrlGGroupsInAWorldOfFilesOnly) {
     controller.selected = {documents[2], documents[4]};
     controller.worldOfFiles = false;
-    EXPECT_FALSE(controller.groupKey(kControlG, GLUT_ACTIVE_CTRL)) << "the seed's world keeps its keys";
-    EXPECT_TRUE(scene.collections.empty());
+    tapKey('g', GLUT_ACTIVE_CTRL);
+    EXPECT_TRUE(scene.collections.empty()) << "the seed's world keeps its keys";
     controller.worldOfFiles = true;
-    EXPECT_FALSE(controller.groupKey('g', 0));
-    EXPECT_FALSE(controller.groupKey(kControlG, 0)) << "the code without Ctrl held";
-    EXPECT_TRUE(controller.groupKey(kControlG, GLUT_ACTIVE_CTRL));
+    tapKey('g');
+    tapKey('g', GLUT_ACTIVE_ALT);
+    EXPECT_TRUE(scene.collections.empty()) << "g without Ctrl";
+    tapKey('g', GLUT_ACTIVE_CTRL);
     ASSERT_EQ(scene.collections.size(), 1u);
     EXPECT_EQ(scene.collections.front()->parent, documents[2]);
+    EXPECT_EQ(historyLine(), "");
+    controller.undoLast();
+    EXPECT_EQ(historyLine(), "Undone: Group Selected");
 }

@@ -102,15 +102,16 @@ void InteractionController::arrangeDocuments(ArrangeOrder order, const char* lab
 
 // The grouped documents leave the collections they were children of (the
 // parent too), except the parent's own collection, which the others join.
-void InteractionController::groupSelected() {
+void InteractionController::groupSelected(const std::vector<WorldObject*>& chosen) {
+    Scene& scene = *context->scene;
+    std::unordered_set<const WorldObject*> inWorld(scene.objects.begin(), scene.objects.end());
     std::vector<WorldObject*> documents;
-    for (WorldObject* object : selected)
-        if (object->kind == ObjectKind::Document) documents.push_back(object);
+    for (WorldObject* object : chosen)
+        if (object->kind == ObjectKind::Document && inWorld.count(object)) documents.push_back(object);
     if (documents.size() < 2) {
         context->setHudLine(kTooFewToGroup, kHistoryLine);
         return;
     }
-    Scene& scene = *context->scene;
     WorldObject* parent = documents.front();
     std::vector<WorldObject*> members(documents.begin() + 1, documents.end());
     Collection* own = nullptr;
@@ -158,6 +159,6 @@ void InteractionController::groupSelected() {
 
 bool InteractionController::groupKey(const KeyEvent& key) {
     if (!worldOfFiles || key.binding != 'g' || !(key.modifiers & GLUT_ACTIVE_CTRL)) return false;
-    groupSelected();
+    groupSelected(selected);
     return true;
 }

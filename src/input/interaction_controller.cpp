@@ -335,6 +335,7 @@ void InteractionController::menuButton(int button, int state, int x, int y) {
         rightPressPending = false;
     } else if (button == LeftButton && state == ButtonDown && (collectionMenuOpen || generalMenuOpen)) {
         menuHitId = currentMenu ? currentMenu->hitTest(x, y) : kNoMenuItem;
+        selectionAtMenuPress = selected;
         menuClickPending = true;
     }
 }

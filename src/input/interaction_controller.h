@@ -74,6 +74,10 @@ struct InteractionController {
     int menuX = -1;                 // the last right press: centre of the next menu
     int menuY = -1;
     bool menuClickPending = false;
+    // The selection as a left press chose a menu item: the press's release
+    // picks anew before the item's command may run. Not owned; may hold
+    // objects that have left the world since.
+    std::vector<WorldObject*> selectionAtMenuPress;
     int windowWidth;                // the tick's copy of windowSizeNow(), read as each tick starts
     int windowHeight;
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
@@ -128,7 +132,7 @@ struct InteractionController {
     void arrangeDocuments(ArrangeOrder order, const char* label);
     // "Group Selected" and Ctrl+G: the selected documents as one collection,
     // the first selected its parent, the others its children in a grid.
-    void groupSelected();
+    void groupSelected(const std::vector<WorldObject*>& chosen);
     bool groupKey(const KeyEvent& key);  // Ctrl+G in a world of files; false for any other key
 
     // The tick and its steps.

@@ -180,7 +180,7 @@ void InteractionController::handleMenuClick() {
                 arrangeDocuments(ArrangeOrder::Size, "Arrange by Size");
                 break;
             case GroupSelectedItem:
-                groupSelected();
+                groupSelected(selectionAtMenuPress);
                 break;
             default:
                 break;
@@ -188,5 +188,6 @@ void InteractionController::handleMenuClick() {
         scene->closeMenu(kGeneralMenu);
         generalMenuOpen = false;
     }
+    selectionAtMenuPress.clear();
     menuClickPending = false;
 }

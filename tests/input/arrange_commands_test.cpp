@@ -50,11 +50,19 @@ struct ArrangeTest : ControllerTest {
         ControllerTest::TearDown();
     }
 
+    // A right click on the sky, a frame, then a left click on the item: its
+    // press and release come before the tick, as a quick click's do.
     void clickGeneralItem(int id) {
-        controller.generalMenuOpen = true;
-        controller.menuHitId = id;
-        controller.menuClickPending = true;
+        rightClick({windowWidth() / 2, 20});
+        renderFrame();
         controller.tick();
+        ASSERT_TRUE(controller.generalMenuOpen);
+        ScreenPoint item = itemPosition(*controller.currentMenu, id);
+        leftClick(item, item);
+        controller.tick();
+        renderFrame();
+        controller.tick();
+        EXPECT_FALSE(controller.generalMenuOpen);
     }
 
     std::string historyLine() const { return scene.hudLines[kHistoryLine]; }

@@ -102,6 +102,7 @@ struct HistoryTest : ControllerTest {
     void clickGeneralItem(int id) {
         controller.generalMenuOpen = true;
         controller.menuHitId = id;
+        controller.selectionAtMenuPress = controller.selected;  // as the item's press takes it
         controller.menuClickPending = true;
         controller.tick();
     }

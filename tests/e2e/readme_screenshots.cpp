@@ -135,7 +135,7 @@ TEST_F(DISABLED_ReadmeScreenshots, AFolderOfPhotographs) {
     }
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"holiday"}, {"ORRELAN_START_FOLDER=" + root}));
     ASSERT_TRUE(waitForScene(&shown));
-    ASSERT_TRUE(openGeneralMenu(420, 381));
+    ASSERT_TRUE(openGeneralMenuOfFiles(420, 381));
     ASSERT_TRUE(chooseMenuItem("Toggle Sky Texturing"));
     ASSERT_TRUE(look(40, 25));
     saveShot("photographs.jpg");

@@ -11,6 +11,7 @@
 #include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/loading_escape.h"
+#include "app/world_title.h"
 #include "text/screen_text.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
@@ -22,10 +23,12 @@
 #include "scene/world_context.h"
 #include "window/window_size.h"
 #include "window/window_class.h"
+#include "window/window_title.h"
 
 namespace {
 
 const unsigned kFpsWindow = 50;  // frames per frame-rate measurement
+const unsigned kFpsAtRestWindow = 10;  // fewer, measured when the world comes to rest
 
 bool childrenAwaitRegistration(const Scene& scene) {
     for (const Collection* collection : scene.collections)
@@ -67,8 +70,9 @@ void WorldApp::startUp() {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
     glutInitWindowPosition(windowX, windowY);
     glutInitWindowSize(screenWidth, screenHeight);
-    glutCreateWindow("Orrelan World");
+    glutCreateWindow(kProgramTitle);
     setWindowClass("orrelan-world");
+    if (!commandLine.documentPaths.empty()) setWindowTitle(worldTitle(commandLine));
     initGraphics();
 
     createObjects();
@@ -154,11 +158,20 @@ void WorldApp::renderFrame() {
     bool followUp = scene->flightActive || childrenAwaitRegistration(*scene);
     scene->clearBehindSky(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (loadingState == 1) {
+        std::clock_t loadingStart = elapsedMilliseconds();
+        unsigned long progressFramesBefore = progressFramesDrawn();
         loadSkyTextures(*scene);
         runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading);
         if (kept) kept->restore(*scene, *camera, *controller, commandLine.subFolders);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
+        // Until frames of the world are measured, the line shows the progress
+        // frames' rate; this long frame counts in no window.
+        std::clock_t loadingTime = elapsedMilliseconds() - loadingStart;
+        unsigned long progressFrames = progressFramesDrawn() - progressFramesBefore;
+        if (fps <= 0 && loadingTime > 0 && progressFrames > 0)
+            fps = static_cast<float>(progressFrames) * 1000.0f / static_cast<float>(loadingTime);
+        rested = true;
     }
 
     glPushMatrix();
@@ -176,7 +189,7 @@ void WorldApp::renderFrame() {
 
     glColor3f(0, 0, 0);
     drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
-    drawScreenText(20, 50, "FPS: " + formatNumber(fps));
+    drawScreenText(20, 50, fpsText());
     scene->drawOverlay();
     float shownFps = fps;
     updateFps();
@@ -194,10 +207,25 @@ void WorldApp::requestFrame() {
 }
 
 // Without an idle callback GLUT's loop sleeps until an event or a timer is due.
+// A rate measured as the frames stop is shown by one more frame first.
 void WorldApp::rest() {
+    if (measureBeforeRest()) {
+        requestFrame();
+        return;
+    }
     drawing = false;
     glutIdleFunc(nullptr);
 }
+
+bool WorldApp::measureBeforeRest() {
+    if (fpsFrames < kFpsAtRestWindow || fpsElapsed <= 0) return false;
+    fps = static_cast<float>(fpsFrames) * 1000.0f / static_cast<float>(fpsElapsed);
+    fpsFrames = 0;
+    fpsElapsed = 0;
+    return true;
+}
+
+std::string WorldApp::fpsText() const { return "FPS: " + (fps > 0 ? formatNumber(fps) : std::string()); }
 
 // Flights and glides advance, drag steps and grab anchors are carried out,
 // and picks are served by frames; the loading pass needs the second frame.

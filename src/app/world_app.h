@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/frame_pacer.h"
@@ -33,7 +34,7 @@ struct WorldApp {
     double fieldOfView = 45.0;  // vertical, degrees
     int timerIntervalMs = 16;
     unsigned frameCount = 0;    // every frame drawn
-    float fps = 0;              // over the last 50 frames drawn back to back, 0 until then
+    float fps = 0;              // the last rate measured over frames drawn back to back; 0 (shown as nothing) until then
     std::clock_t lastFpsClock = 0;  // elapsedMilliseconds() at the last frame
     unsigned fpsFrames = 0;     // frames drawn back to back since the last measurement
     std::clock_t fpsElapsed = 0;  // their time, in milliseconds, rests left out
@@ -67,6 +68,10 @@ struct WorldApp {
     bool worldInMotion() const;  // the next frame differs from this one with no further change
     void updateFps();
     void countFrame(std::clock_t now);  // updateFps at a given clock reading
+    // At rest: the frames drawn back to back since the last measurement, when
+    // there are enough of them, give the rate. True when it did.
+    bool measureBeforeRest();
+    std::string fpsText() const;  // the FPS line
     void setProjection();
     void startPacing();   // swap control where offered, and the timer's due time for the pacer
     void handBackFreedMemory();  // after a frame with fewer objects than the last, or other full textures

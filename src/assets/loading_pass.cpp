@@ -20,6 +20,7 @@ namespace {
 
 const int kDocumentCount = 100;
 const int kStartProgressEvery = 4;  // the start-up world shows its progress after every fourth document
+unsigned long progressFrames = 0;    // the one GL context's, drawn on its thread only
 
 // A long row of documents, stepping back by 5 after every tenth, their
 // heights wavering between 8 and 12.
@@ -73,11 +74,20 @@ void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFi
     float progress = static_cast<float>(progressStep);
     drawProgressScreen(kLoadingCaption, progress);
 
+    if (!startWorld) {
+        WindowSize screen = screenSize();
+        scene.gallery = GalleryLayout::forDocuments(documentFiles.size(),
+                                                    static_cast<double>(screen.width) / screen.height);
+    }
     std::size_t unreadable = 0;
     for (int i = 0; i < documents; ++i) {
         const char* file = startWorld ? kDocumentImage : documentFiles[i].c_str();
         WorldObject* document = createStartDocument(i, scene.camera, load(file));
         if (!startWorld) {
+            Point3 place = scene.gallery.place(static_cast<std::size_t>(i));
+            document->x = document->targetX = place.x;
+            document->y = document->targetY = place.y;
+            document->z = document->targetZ = place.z;
             document->sourcePath = documentFiles[i];
             if (document->texture == kTextureLoadFailed) ++unreadable;
         }
@@ -88,8 +98,12 @@ void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFi
     }
     if (unreadable > 0) scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
 
-    scene.camera->addYaw(-70);
-    scene.camera->addPitch(30);
+    if (startWorld) {
+        scene.camera->addYaw(-70);
+        scene.camera->addPitch(30);
+    } else {
+        scene.gallery.aimStartCamera(*scene.camera);
+    }
 }
 
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {
@@ -116,4 +130,7 @@ void drawProgressScreen(std::string caption, float fraction) {
     drawScreenText(static_cast<float>(screenWidth / 2), 70,
                    formatNumber(std::floor(fraction * 100)) + " %");
     glutSwapBuffers();
+    ++progressFrames;
 }
+
+unsigned long progressFramesDrawn() { return progressFrames; }

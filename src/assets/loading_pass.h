@@ -32,3 +32,6 @@ std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);
 
 // One complete progress frame, presented with a buffer swap; fraction in [0, 1].
 void drawProgressScreen(std::string caption, float fraction);
+// Every progress frame presented so far, for the rate the FPS line shows
+// until the world's own frames are measured.
+unsigned long progressFramesDrawn();

@@ -3,7 +3,6 @@
 // collection of the selected ones. Each is one step of the history.
 #include <GL/glut.h>
 
-#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,13 +17,6 @@ namespace {
 
 const char* const kGroupLabel = "Group Selected";
 const char* const kTooFewToGroup = "Group Selected: select two or more documents";
-
-// Where the document `index` of an arranged order stands: where the loading
-// pass puts the document of the index-th file.
-Point3 arrangedPlace(std::size_t index) {
-    int i = static_cast<int>(index);
-    return {static_cast<float>(10 + 8 * i), static_cast<float>(10 + 2 * std::sin(i)), static_cast<float>(5 * (i / 10))};
-}
 
 // Where it stands once its glide, if any, has ended.
 Point3 restingPlace(const WorldObject& object) {
@@ -95,8 +87,9 @@ void InteractionController::arrangeDocuments(ArrangeOrder order, const char* lab
     history.expect(scene.objects.size());
     ParentIndex parents = collectionsByParent(scene);
     std::unordered_set<const WorldObject*> moved;
+    // The gallery's places from its first on, those its files' documents took at opening.
     for (std::size_t slot = 0; slot < positions.size(); ++slot)
-        glideCarrying(*free[positions[slot]], arrangedPlace(slot), parents, history, moved);
+        glideCarrying(*free[positions[slot]], scene.gallery.place(slot), parents, history, moved);
     history.end();
 }
 

@@ -29,6 +29,40 @@ void setScale(WorldObject& object, float scale) {
     object.scale = scale < kMinDocumentScale ? kMinDocumentScale : scale > kMaxDocumentScale ? kMaxDocumentScale : scale;
 }
 
+// Held keys in a world of files, counted in 16 ms ticks: an arrow steps once
+// at its press and again only once it is held past a tap (so a nudge moves one
+// step); from 0.3 s on, arrows and brackets speed up to four times the rate
+// within a second, so a large world can be crossed.
+const int kTapTicks = 9;        // about 0.15 s
+const int kFullRateTicks = 19;  // about 0.3 s
+const int kRampTicks = 62;      // about 1 s
+const float kMaxSpeedUp = 4;
+
+float speedUp(int ticks) {
+    if (ticks < kFullRateTicks) return 1;
+    float ramp = 1 + (kMaxSpeedUp - 1) * static_cast<float>(ticks - kFullRateTicks) / kRampTicks;
+    return ramp < kMaxSpeedUp ? ramp : kMaxSpeedUp;
+}
+
+// The share of a step an arrow's axis moves in its `ticks`-th tick.
+float arrowStepShare(int ticks) {
+    if (ticks == 0) return 1;
+    if (ticks < kTapTicks) return 0;
+    return speedUp(ticks);
+}
+
+// One axis: the held direction, else a press's owed step; none resets the count.
+void moveAxis(WorldContext& context, int held, int& owed, int& ticks, CameraMove ahead, CameraMove back) {
+    int direction = held != 0 ? held : owed;
+    owed = 0;
+    if (direction == 0) {
+        ticks = 0;
+        return;
+    }
+    float share = arrowStepShare(ticks++);
+    if (share > 0) context.moveCamera(static_cast<int>(direction > 0 ? ahead : back), kMoveStep * share);
+}
+
 }  // namespace
 
 // The order matters: a selection that arrives in this tick is dragged, scaled
@@ -62,12 +96,21 @@ bool InteractionController::hasWorkToApply() const {
 }
 
 void InteractionController::moveByKeys() {
+    if (worldOfFiles) {
+        moveByKeysSpeedingUp();
+        return;
+    }
     if (moveForward == 1)
         context->moveCamera(static_cast<int>(CameraMove::Forward), kMoveStep);
     else if (moveForward == -1)
         context->moveCamera(static_cast<int>(CameraMove::Backward), kMoveStep);
     if (moveSideways == 1) context->moveCamera(static_cast<int>(CameraMove::StrafeRight), kMoveStep);
     if (moveSideways == -1) context->moveCamera(static_cast<int>(CameraMove::StrafeLeft), kMoveStep);
+}
+
+void InteractionController::moveByKeysSpeedingUp() {
+    moveAxis(*context, moveForward, forwardOwed, forwardTicks, CameraMove::Forward, CameraMove::Backward);
+    moveAxis(*context, moveSideways, sidewaysOwed, sidewaysTicks, CameraMove::StrafeRight, CameraMove::StrafeLeft);
 }
 
 // The pointer goes back to the centre after every tick, so motion events are
@@ -99,6 +142,7 @@ void InteractionController::applySelection() {
         // Still waiting for the frame to pick: try again next tick.
         if (scene->pickRequested) return;
         selectionPending = false;
+        framePending = false;
         return;
     }
     // One flat table sized for every result at once: a node per result
@@ -110,6 +154,9 @@ void InteractionController::applySelection() {
         selected.push_back(result);
     }
     selectionPending = false;
+    if (framePending && selected.size() == 1 && selected.front()->kind == ObjectKind::Document)
+        frameDocument(*selected.front());
+    framePending = false;
 }
 
 void InteractionController::dragSelection() {
@@ -132,8 +179,13 @@ void InteractionController::dragSelection() {
 }
 
 void InteractionController::runCommands() {
-    if (shrinkHeld) scaleSelection(-kScaleStep);
-    if (growHeld) scaleSelection(kScaleStep);
+    float scaleStep = kScaleStep;
+    if (worldOfFiles) {
+        scaleTicks = shrinkHeld || growHeld ? scaleTicks + 1 : 0;
+        if (scaleTicks > 0) scaleStep *= speedUp(scaleTicks - 1);
+    }
+    if (shrinkHeld) scaleSelection(-scaleStep);
+    if (growHeld) scaleSelection(scaleStep);
     if (deleteRequested) {
         deleteSelection();
         deleteRequested = false;

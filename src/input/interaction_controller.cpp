@@ -93,6 +93,7 @@ void InteractionController::keyPressed(const KeyEvent& key) {
 
     if (historyKey(key)) return;
     if (groupKey(key)) return;
+    if (stepKeyPressed(key)) return;
     switch (key.binding) {
         case kBindingEscape:
             endRequested = true;
@@ -160,11 +161,23 @@ void InteractionController::keyReleased(const KeyEvent& key) {
 void InteractionController::specialPressed(int key) {
     if (key == GLUT_KEY_PAGE_DOWN && turnSelectedPage(1)) return;
     if (key == GLUT_KEY_PAGE_UP && turnSelectedPage(-1)) return;
+    if (stepSpecialPressed(key)) return;
     if (!keyboardMoveEnabled) return;
+    int forwardBefore = moveForward, sidewaysBefore = moveSideways;
     if (key == ArrowLeft) moveSideways = -1;
     if (key == ArrowUp) moveForward = 1;
     if (key == ArrowRight) moveSideways = 1;
     if (key == ArrowDown) moveForward = -1;
+    // A press owes its step even when released before the next tick; a new
+    // direction starts its count again.
+    if (moveForward != forwardBefore) {
+        forwardOwed = moveForward;
+        forwardTicks = 0;
+    }
+    if (moveSideways != sidewaysBefore) {
+        sidewaysOwed = moveSideways;
+        sidewaysTicks = 0;
+    }
 }
 
 // Releasing one of two opposite arrows stops that axis, even if the other is held.
@@ -272,6 +285,7 @@ void InteractionController::selectionButton(int state, int x, int y) {
     float travel = std::hypot(static_cast<float>(x - pressX), static_cast<float>(y - pressY));
     if (travel < clickThreshold) {
         requestPointPick(x, y);
+        noteClick(x, y);
     } else {
         Scene* scene = context->scene;
         scene->pickX = pressX;

@@ -31,9 +31,19 @@ struct InteractionController {
     int moveForward = 0;            // 1 up arrow held, -1 down arrow held
     int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
     bool keyboardMoveEnabled = true;
-    // A world of files: its general menu arranges and groups documents, and
-    // Ctrl+G groups them. The seed's world keeps its own menu and bindings.
+    // A world of files: an arrow's tap steps once, held arrows and brackets
+    // speed up, Tab and Page Down / Up step through the documents, a double
+    // click frames one, and its general menu and Ctrl+G arrange and group
+    // documents. The seed's world keeps its own rates, menu and bindings.
     bool worldOfFiles = false;
+    int forwardOwed = 0;            // an arrow's press the tick has not stepped for yet: its direction
+    int sidewaysOwed = 0;
+    int forwardTicks = 0;           // ticks an axis has moved since its arrow went down
+    int sidewaysTicks = 0;
+    int scaleTicks = 0;             // ticks a bracket has scaled since it went down
+    int lastClickMs = -1;           // GLUT's clock at the last left click's release, for a double click
+    int lastClickX = 0, lastClickY = 0;
+    bool framePending = false;      // a double click: the selection it makes is flown to
     int pointerX = 0;               // mouse-look reference and steering target, window pixels, y down
     int pointerY = 0;
     int lookStartX = 0;             // where the right button went down; the pointer returns there
@@ -127,6 +137,14 @@ struct InteractionController {
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
     // The page each document was kept at (after a restore): its texture turned to it.
     void showKeptPages();
+    // A world of files: Tab / Shift+Tab and Page Down / Page Up select the next
+    // or previous document in the world's order and fly to frame it.
+    bool stepKeyPressed(const KeyEvent& key);
+    bool stepSpecialPressed(int key);
+    void stepThroughDocuments(int direction);
+    void selectOnly(WorldObject* object);
+    void frameDocument(const WorldObject& document);
+    void noteClick(int x, int y);  // a second click close by, soon after, frames what it selects
     // "Arrange by ...": every document that is no collection's child laid out
     // again in that order, gliding, as one step named `label`.
     void arrangeDocuments(ArrangeOrder order, const char* label);
@@ -141,6 +159,7 @@ struct InteractionController {
     bool tick();
     bool hasWorkToApply() const;
     void moveByKeys();
+    void moveByKeysSpeedingUp();   // moveByKeys in a world of files
     void mouseLook();
     void applySelection();
     void dragSelection();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "camera/bookmark.h"
+#include "scene/gallery_layout.h"
 #include "overlay/overlay_shapes.h"
 #include "scene/draw_pass.h"
 #include "scene/message_lines.h"
@@ -74,6 +75,7 @@ struct Scene {
     // Moves with every change to what a kept arrangement holds but the camera's
     // pose: each change, undo and redo, drag and scaling tick, and stored bookmark.
     std::uint64_t changeCount = 0;
+    GalleryLayout gallery;  // a world of files' places, set by its loading pass; inactive for the seed's world
 
     explicit Scene(Camera* camera);
     ~Scene();
@@ -112,6 +114,10 @@ struct Scene {
     void storeBookmark(unsigned slot);
     void recallBookmark(unsigned slot, float speed);
     void flyToObject(const WorldObject& object, float speed);
+    // Ends level in front of the document (on its +z side, toward a gallery's
+    // start camera), looking along -z, where its page fills about 80 % of
+    // the view's height (less when it would be wider than the view).
+    void flyToFrame(const WorldObject& object, double aspect, float speed);
     void stepFlight();
 
     // Overlay.

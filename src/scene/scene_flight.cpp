@@ -10,6 +10,18 @@ namespace {
 const float kMaxFlightSpeed = 10;
 const float kSnapDistance = 0.15f;
 const float kSnapAngle = 0.001f;
+const float kFramedHeight = 0.8f;  // of the view's height a framed page fills
+const float kFramedWidth = 0.9f;   // of its width, at most
+const float kFrontYaw = -90;       // looking along -z, at the side that faces a gallery's start camera
+const float kDefaultFieldOfView = 45;
+
+// The yaw that looks the same way as `yaw` and lies nearest `from`, so the
+// flight turns the short way round.
+float nearestTurn(float yaw, float from) {
+    while (yaw - from > 180) yaw -= 360;
+    while (yaw - from < -180) yaw += 360;
+    return yaw;
+}
 
 float approach(float value, float target, float speed) { return value + (target - value) * speed / 10; }
 
@@ -52,6 +64,23 @@ void Scene::flyToObject(const WorldObject& object, float speed) {
     flightTargetY = object.y;
     flightTargetZ = object.z - 4 * object.scale;
     flightTargetYaw = 90;
+    flightTargetPitch = 0;
+    flightActive = true;
+}
+
+void Scene::flyToFrame(const WorldObject& object, double aspect, float speed) {
+    if (speed < 0 || speed > kMaxFlightSpeed) return;
+    if (!(aspect > 0)) aspect = 4.0 / 3;
+    float fieldOfView = camera->fieldOfView > 0 ? camera->fieldOfView : kDefaultFieldOfView;
+    float halfTan = std::tan(fieldOfView * 3.14159265f / 360);
+    float height = object.scale * object.shapeHeight, width = object.scale * object.shapeWidth;
+    float distance = std::fmax(height / (2 * halfTan * kFramedHeight),
+                               width / (2 * halfTan * static_cast<float>(aspect) * kFramedWidth));
+    flightSpeed = speed;
+    flightTargetX = object.x;
+    flightTargetY = object.y;
+    flightTargetZ = object.z + distance;
+    flightTargetYaw = nearestTurn(kFrontYaw, camera->yaw);
     flightTargetPitch = 0;
     flightActive = true;
 }

@@ -74,10 +74,21 @@ bool overlapsAny(const WorldObject& object, const std::vector<WorldObject*>& pla
     return false;
 }
 
-// Steps along +x, one width and a gap at a time, from where the world put it.
-void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& placed) {
-    float step = object.scale + kPlaceGap;
-    for (int i = 0; i < kMaxPlaceSteps && overlapsAny(object, placed); ++i) object.x += step;
+// Steps along +x, one width and a gap at a time, from where the world put it;
+// in a gallery, through the layout's places that follow its own.
+void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& placed, const GalleryLayout& gallery) {
+    if (gallery.active()) {
+        std::size_t slot = gallery.slotNear(object.x, object.y);
+        for (int i = 0; i < kMaxPlaceSteps && overlapsAny(object, placed); ++i) {
+            Point3 place = gallery.place(++slot);
+            object.x = place.x;
+            object.y = object.targetY = place.y;
+            object.z = object.targetZ = place.z;
+        }
+    } else {
+        float step = object.scale + kPlaceGap;
+        for (int i = 0; i < kMaxPlaceSteps && overlapsAny(object, placed); ++i) object.x += step;
+    }
     object.targetX = object.x;
 }
 
@@ -201,7 +212,7 @@ RestoreReport restoreArrangement(const Arrangement& arrangement, Scene& scene, C
     }
     if (!removed.empty()) report.removed = scene.deleteObjects(removed);
     for (WorldObject* object : fresh) {
-        moveToFreePlace(*object, placed);
+        moveToFreePlace(*object, placed, scene.gallery);
         placed.push_back(object);
         ++report.added;
     }

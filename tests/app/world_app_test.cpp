@@ -99,6 +99,39 @@ struct AppTest : GlTest {
 
 }  // namespace
 
+// The line never reads 0: nothing until a rate is measured; the world coming
+// to rest measures the frames drawn since the last window when there are ten
+// or more; the loading frame gives the progress frames' rate and counts in no
+// window of its own.
+TEST_F(AppTest, TheFpsLineShowsNothingUntilMeasuredThenTheLastRateDrawnBackToBack) {
+    app.lastFpsClock = 0;
+    std::clock_t now = 0;
+    EXPECT_EQ(app.fpsText(), "FPS: ");
+    for (int i = 0; i < 9; ++i) app.countFrame(now += 20);
+    EXPECT_FALSE(app.measureBeforeRest()) << "nine frames are too few";
+    EXPECT_EQ(app.fpsText(), "FPS: ");
+    app.countFrame(now += 20);
+    EXPECT_TRUE(app.measureBeforeRest());
+    EXPECT_EQ(app.fpsText(), "FPS: 50");
+    app.rested = true;
+    now += 3000;
+    for (int i = 0; i < 11; ++i) app.countFrame(now += 10);
+    EXPECT_TRUE(app.measureBeforeRest());
+    EXPECT_FLOAT_EQ(app.fps, 100) << "the frame after the rest left out";
+
+    app.fps = 0;
+    app.fpsFrames = 0;
+    app.fpsElapsed = 0;
+    app.loadingState = 0;
+    testing::internal::CaptureStdout();
+    app.renderFrame();
+    unsigned framesBefore = app.fpsFrames;
+    app.renderFrame();  // the loading frame
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(app.fps, 0) << "the progress frames' rate";
+    EXPECT_EQ(app.fpsFrames, framesBefore) << "the loading frame counts in no window";
+}
+
 TEST_F(AppTest, LoadingPassRunsOnceOnTheSecondFrameWhicheverPathDrawsIt) {
     using FramePath = void (*)();
     const FramePath paths[] = {

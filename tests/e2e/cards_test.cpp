@@ -31,6 +31,7 @@ struct Pages : WorldScenario {
     std::string root, record;
 
     Pages() {
+        galleryCount = 2;  // the documents stand as a gallery
         std::string pattern = (fs::temp_directory_path() / "orrelan-cards-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;

@@ -93,6 +93,7 @@ bool lineIsEmpty(const Image& screen, int index) {
 
 struct Documents : WorldScenario {
     UserFiles files;
+    Documents() { galleryCount = static_cast<int>(kShownOrder.size()); }
 
     // The program started on docs/, by a path relative to the start folder.
     bool startOnTheFolder() {
@@ -162,8 +163,9 @@ TEST_F(Documents, EnterHandsTheSelectedFileUnchangedToTheDesktopsDefaultApplicat
     EXPECT_TRUE(waitForExit().exitedWith(0));
 }
 
-// The same picture as the start-up world given its own document image a hundred times, the
-// frame rate's number aside: each run moves the pointer into its resting place the same way.
+// Without paths, and with "--" ending options before none, the same picture, the frame rate's
+// number aside: each run moves the pointer into its resting place the same way. Given its own
+// document image a hundred times, the world is a gallery instead: every page in its place.
 TEST_F(Documents, WithoutPathsTheWorldIsTheStartUpWorldPixelForPixel) {
     auto steadyWorld = [&](const std::vector<std::string>& arguments) {
         if (!launchFullScreen(RunFolder::GeneratedWorld, arguments) || !waitForScene(&shown)) return Image{};
@@ -186,7 +188,7 @@ TEST_F(Documents, WithoutPathsTheWorldIsTheStartUpWorldPixelForPixel) {
     };
     Image withoutPaths = steadyWorld({});
     ASSERT_FALSE(withoutPaths.pixels.empty());
-    Image withTheImage = steadyWorld(std::vector<std::string>(100, "images/doc2.jpg"));
+    Image withTheImage = steadyWorld({"--"});
     ASSERT_FALSE(withTheImage.pixels.empty());
 
     Rect number = fpsNumber();
@@ -197,6 +199,15 @@ TEST_F(Documents, WithoutPathsTheWorldIsTheStartUpWorldPixelForPixel) {
             if (!inNumber && withoutPaths.at(x, y) != withTheImage.at(x, y)) ++differing;
         }
     EXPECT_EQ(differing, 0);
+
+    galleryCount = 100;
+    Image gallery = steadyWorld(std::vector<std::string>(100, "images/doc2.jpg"));
+    ASSERT_FALSE(gallery.pixels.empty());
+    for (int i : {0, 9, 50, 99}) {
+        Rect page = startDocumentBox(i);
+        Rect inside{page.x + page.width / 4, page.y + page.height / 4, page.width / 2, page.height / 2};
+        EXPECT_FALSE(isFlat(gallery, inside)) << "no page image at gallery place " << i;
+    }
 }
 
 TEST_F(Documents, ArgumentsItCannotUseEndItWithStatus2AndAMessageBeforeAnyWindow) {

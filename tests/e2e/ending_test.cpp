@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, EndingSignal, ::testing::Values(SIGTERM, SI
 // ends well before the decode could have (an end that waits for it takes 300-500 ms here).
 TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     fs::copy_file(files::flatPng(9000, 9000), pictures + "/large.png");
+    galleryCount = 1;
     ASSERT_TRUE(openWorld({pictures}));
     ASSERT_TRUE(waitForObjectCount(2)) << seen();
     const ScreenPoint at = startDocumentAt(0);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -180,7 +183,9 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     clickOn(yellow);
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return pictureOn(screen, 1).count < yellow.count / 4; }));
     // Each tap holds ] for at most a tick or two: the page grows in small steps.
-    Rect around{static_cast<int>(yellow.x) - 150, static_cast<int>(yellow.y) - 150, 300, 300};
+    // A box well beyond the page, so that its growth shows whatever its size at start.
+    const int side = std::max(300, static_cast<int>(2.5f * std::sqrt(static_cast<float>(yellow.count))));
+    Rect around{static_cast<int>(yellow.x) - side / 2, static_cast<int>(yellow.y) - side / 2, side, side};
     bool grown = false;
     for (int tap = 0; tap < 200 && !grown; ++tap) {
         input.tapKey(XK_bracketright);
@@ -190,7 +195,23 @@ TEST_F(KeptArrangement, EveryChangeIsWhereItWasWhenTheFolderIsOpenedAgain) {
     deselect();
     ASSERT_TRUE(waitUntilStill());
 
-    // A collection of twenty in a spiral, its parent made in the world.
+    // A collection of twenty in a spiral, its parent made in the world. Looking down, as the
+    // gallery's start view does, n would put it 20 above the ground under the view's centre, out
+    // of sight: the camera first backs away from the large pages, a step (1.5) a tap, and the view
+    // turns a little above level (the right button held, the pointer moved up 85 pixels: 17
+    // degrees), where n puts it 40 straight ahead with nothing around it.
+    for (int tap = 0; tap < 40; ++tap) input.tapKey(XK_Down);
+    const int centreX = screenWidth() / 2, centreY = screenHeight() / 2;
+    input.moveTo(centreX, centreY);
+    input.press(RightButton);
+    ASSERT_TRUE(waitFor([&] { return pointerAt(centreX, centreY); }));
+    Image level = capture();
+    input.moveTo(centreX, centreY - 85);
+    ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return countDifferences(level, screen, view(), 24) > 5000; }));
+    input.release(RightButton);
+    parkPointer();
+    ASSERT_TRUE(waitUntilStill());
+    around = {0, 0, 0, 0};
     Image beforeN = shown;
     input.tapKey(XK_n);
     Blob parent;
@@ -387,8 +408,11 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(program.errorsSoFar().find("set aside as " + aside[0]), std::string::npos)
         << "the whole path said: " << program.errorsSoFar();
-    // The message line names the file whole, the folder being the state folder.
+    // The message line names the file whole, the folder being the state folder. The gallery's
+    // large pages stand behind the lines at first: the camera backs away (taps down the slope's
+    // view) until the lines have the sky behind them.
     std::string name = fs::path(aside[0]).filename().string();
+    for (int tap = 0; tap < 60; ++tap) input.tapKey(XK_Down);
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
         return showsMessageLine(screen, 7, "Arrangement unreadable, set aside as " + name);
     })) << name;

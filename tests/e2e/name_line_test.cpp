@@ -34,6 +34,7 @@ struct NameLine : WorldScenario, ::testing::WithParamInterface<ScreenSize> {
     std::string folder;
 
     NameLine() {
+        galleryCount = static_cast<int>(kNames.size());  // the documents stand as a gallery
         displayWidth = GetParam().width;
         displayHeight = GetParam().height;
         std::string pattern = (fs::temp_directory_path() / "orrelan-names-XXXXXX").string();

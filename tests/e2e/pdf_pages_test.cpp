@@ -31,6 +31,7 @@ struct PdfPages : WorldScenario {
     std::vector<std::string> environment;
 
     PdfPages() {
+        galleryCount = 1;  // the documents stand as a gallery
         std::string pattern = (fs::temp_directory_path() / "orrelan-pdf-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root = pattern;

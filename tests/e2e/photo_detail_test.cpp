@@ -51,6 +51,7 @@ bool pageCovers(const Image& screen, Rect region) {
 }
 
 struct PhotoDetail : WorldScenario {
+    static constexpr int kDocuments = 50;
     std::string root;
 
     PhotoDetail() {
@@ -61,6 +62,12 @@ struct PhotoDetail : WorldScenario {
         std::string error;
         if (!saveImage(fineColumns(2048, 1024), root + "/photos/columns.png", ImageFormat::Png, &error))
             throw std::runtime_error(error);
+        // Small neighbours after it, so that the gallery's first view shows the photograph small.
+        Image filler{8, 8, std::vector<Rgb>(64, Rgb{90, 90, 90})};
+        for (int i = 1; i < kDocuments; ++i)
+            if (!saveImage(filler, root + "/photos/filler " + std::to_string(i) + ".png", ImageFormat::Png, &error))
+                throw std::runtime_error(error);
+        galleryCount = kDocuments;
     }
     ~PhotoDetail() override {
         std::error_code ignored;
@@ -74,7 +81,7 @@ TEST_F(PhotoDetail, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetail) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"photos"}, {"ORRELAN_START_FOLDER=" + root}));
     ASSERT_TRUE(waitForScene(&shown));
     parkPointer();
-    ASSERT_TRUE(waitForObjectCount(2)) << seen();
+    ASSERT_TRUE(waitForObjectCount(1 + kDocuments)) << seen();
     const ScreenPoint at = startDocumentAt(0);
     // The box of a square page; the photograph's page is half as high, about the same centre.
     const Rect page = startDocumentBox(0);

@@ -135,9 +135,10 @@ TEST_F(DISABLED_ReadmeScreenshots, AFolderOfPhotographs) {
     }
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"holiday"}, {"ORRELAN_START_FOLDER=" + root}));
     ASSERT_TRUE(waitForScene(&shown));
-    ASSERT_TRUE(openGeneralMenuOfFiles(420, 381));
+    // Above the gallery, where no page stands; then its start view as it opened.
+    ASSERT_TRUE(openGeneralMenuOfFiles(512, 12));
     ASSERT_TRUE(chooseMenuItem("Toggle Sky Texturing"));
-    ASSERT_TRUE(look(40, 25));
+    parkPointer();
     saveShot("photographs.jpg");
     fs::remove_all(root);
 }

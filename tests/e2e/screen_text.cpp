@@ -53,23 +53,29 @@ bool showsText(const Image& screen, BitmapFont font, int x, int y, const std::st
     return textMismatches(screen, font, x, y, text, ink, margin) == 0;
 }
 
-int readObjectCount(const Image& screen) {
-    int digitsStart = kCountX + textMask(BitmapFont::Helvetica18, kCountPrefix).advance;
-    std::string digits;
-    for (bool more = true; more && digits.size() < 9;) {
+std::string readLineEnd(const Image& screen, int x, int y, const std::string& prefix, const std::string& characters,
+                        std::size_t longest) {
+    int start = x + textMask(BitmapFont::Helvetica18, prefix).advance;
+    std::string read;
+    for (bool more = true; more && read.size() < longest;) {
         more = false;
-        for (char d = '0'; d <= '9' && !more; ++d) {
-            std::string candidate = kCountPrefix + digits + d;
-            int end = kCountX + textMask(BitmapFont::Helvetica18, candidate).advance;
-            if (end <= digitsStart) continue;
-            if (mismatchesLeftOf(screen, BitmapFont::Helvetica18, kCountX, kCountY, candidate, isTextPixel, 3, end) == 0) {
-                digits += d;
+        for (std::size_t i = 0; i < characters.size() && !more; ++i) {
+            std::string candidate = prefix + read + characters[i];
+            int end = x + textMask(BitmapFont::Helvetica18, candidate).advance;
+            if (end <= start) continue;
+            if (mismatchesLeftOf(screen, BitmapFont::Helvetica18, x, y, candidate, isTextPixel, 3, end) == 0) {
+                read += characters[i];
                 more = true;
             }
         }
     }
-    if (digits.empty() || !showsText(screen, BitmapFont::Helvetica18, kCountX, kCountY, kCountPrefix + digits))
-        return -1;
+    if (!showsText(screen, BitmapFont::Helvetica18, x, y, prefix + read)) return "?";
+    return read;
+}
+
+int readObjectCount(const Image& screen) {
+    std::string digits = readLineEnd(screen, kCountX, kCountY, kCountPrefix, "0123456789", 9);
+    if (digits.empty() || digits == "?") return -1;
     return std::stoi(digits);
 }
 
@@ -98,6 +104,8 @@ int desktopLineMismatches(const Image& screen, int index, const std::string& tex
 bool showsNameLine(const Image& screen, int index, const std::string& text) {
     return desktopLineMismatches(screen, index, text) == 0;
 }
+
+std::string readFpsLine(const Image& screen) { return readLineEnd(screen, 20, 50, "FPS: ", "0123456789.", 12); }
 
 bool showsMessageLine(const Image& screen, int index, const std::string& text) {
     return showsText(screen, BitmapFont::Helvetica18, 10, screen.height - 35 - 20 * index, text);

@@ -24,8 +24,14 @@ int textMismatches(const Image& screen, BitmapFont font, int x, int y, const std
 bool showsText(const Image& screen, BitmapFont font, int x, int y, const std::string& text,
                const PixelTest& ink = isTextPixel, int margin = 3);
 
+// What follows `prefix`, drawn at (x, y) in the overlay's font, made of `characters`: at most
+// `longest` of them; "?" when the line does not read as the prefix and such characters.
+std::string readLineEnd(const Image& screen, int x, int y, const std::string& prefix, const std::string& characters,
+                        std::size_t longest);
 // The number in "Object Count: N" at (20, 20); -1 when that line does not read so.
 int readObjectCount(const Image& screen);
+// What "FPS: " at (20, 50) is followed by: a number, nothing, or "?" when unreadable.
+std::string readFpsLine(const Image& screen);
 
 // Message line `index` of the ten in the upper left, as the overlay pass places them.
 bool showsMessageLine(const Image& screen, int index, const std::string& text);

@@ -35,8 +35,16 @@ std::string wmName(Display* display, Window window) {
     return result;
 }
 
+// A world of files puts its name before the program's: "NAME \u2014 TITLE".
+bool titleMatches(const std::string& shown, const std::string& title) {
+    const std::string suffix = " \xe2\x80\x94 " + title;
+    return shown == title ||
+           (shown.size() > suffix.size() && shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 bool hasTitle(Display* display, Window window, const std::string& title) {
-    return wmName(display, window) == title || utf8Property(display, window, "_NET_WM_NAME") == title;
+    return titleMatches(wmName(display, window), title) ||
+           titleMatches(utf8Property(display, window, "_NET_WM_NAME"), title);
 }
 
 void collectTitled(Display* display, Window window, const std::string& title, std::vector<Window>& found) {

@@ -75,12 +75,31 @@ bool WorldScenario::chooseMenuItem(const std::string& label) {
     });
 }
 
+// The program's own layout says where a world of files puts its documents.
+GalleryLayout WorldScenario::gallery() const {
+    return GalleryLayout::forDocuments(static_cast<std::size_t>(galleryCount),
+                                       static_cast<double>(screenWidth()) / screenHeight());
+}
+
+CameraPose WorldScenario::startCamera() const {
+    if (galleryCount <= 0) return CameraPose{};
+    Camera camera;
+    gallery().aimStartCamera(camera);
+    return {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+}
+
+WorldPoint WorldScenario::documentPlace(int index) const {
+    if (galleryCount <= 0) return startDocument(index);
+    Point3 place = gallery().place(static_cast<std::size_t>(index));
+    return {place.x, place.y, place.z};
+}
+
 ScreenPoint WorldScenario::startDocumentAt(int index) const {
-    return project(CameraPose{}, startDocument(index), screenWidth(), screenHeight());
+    return project(startCamera(), documentPlace(index), screenWidth(), screenHeight());
 }
 
 Rect WorldScenario::startDocumentBox(int index) const {
-    return boxAround(CameraPose{}, startDocument(index), kDocumentSize, screenWidth(), screenHeight());
+    return boxAround(startCamera(), documentPlace(index), kDocumentSize, screenWidth(), screenHeight());
 }
 
 bool WorldScenario::pointerAt(int px, int py) const {

@@ -7,6 +7,8 @@
 #include "screen_text.h"
 #include "world_view.h"
 
+#include "scene/gallery_layout.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,11 @@ struct WorldScenario : OrrelanWorldTest {
     // (The click's release also picks what lies under it, so the selection changes.)
     bool chooseMenuItem(const std::string& label);
 
+    // The documents of a world of files, which stand in its gallery; 0 for the seed's world.
+    int galleryCount = 0;
+    GalleryLayout gallery() const;
+    CameraPose startCamera() const;
+    WorldPoint documentPlace(int index) const;
     // Where the start-up camera sees document i, and a box around its page.
     ScreenPoint startDocumentAt(int index) const;
     Rect startDocumentBox(int index) const;

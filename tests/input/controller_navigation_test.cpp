@@ -384,3 +384,92 @@ TEST_F(ControllerNavigationTest, ARightClickWithAHandsJitterOpensTheMenu) {
         EXPECT_EQ(controller.menuRequested, c.menu) << c.what << ": travel " << controller.lookTravel;
     }
 }
+
+// A world of files: an arrow's tap steps once, even when released before the
+// next tick, and a held arrow outruns today's rate; brackets speed up too.
+TEST_F(ControllerNavigationTest, InAWorldOfFilesATapStepsOnceAndAHeldArrowSpeedsUp) {
+    controller.worldOfFiles = true;
+    struct TapCase {
+        const char* what;
+        int ticksBeforeRelease;  // -1: released before any tick
+        int ticksAfter;
+        float fromX, toX;        // the distance moved lies in [fromX, toX]
+    };
+    const float step = 1.5f;
+    const TapCase cases[] = {
+        {"pressed and released within a tick", -1, 3, step, step},
+        {"a 50 ms tap (three ticks)", 3, 3, step, step},
+        {"a 0.15 s tap (nine ticks)", 9, 3, step, step},
+        {"held 2 s (125 ticks)", 125, 3, 2 * 125 * step, 4 * 125 * step},
+    };
+    for (const TapCase& c : cases) {
+        camera.x = camera.z = 0;
+        controller.specialPressed(ArrowUp);
+        if (c.ticksBeforeRelease >= 0) ticks(c.ticksBeforeRelease);
+        controller.specialReleased(ArrowUp);
+        ticks(c.ticksAfter);
+        EXPECT_GE(camera.x, c.fromX - 1e-3) << c.what;
+        EXPECT_LE(camera.x, c.toX + 1e-3) << c.what;
+        EXPECT_NEAR(camera.z, 0, 1e-3) << c.what;
+    }
+
+    WorldObject* document = addDocument(30, 10, 0);
+    selectByTick({document});
+    document->scale = 3;
+    pressKey(']');
+    ticks(19);
+    EXPECT_NEAR(document->scale, 3 + 19 * 0.5f, 1e-3) << "the first 0.3 s at today's rate";
+    ticks(106);
+    EXPECT_GT(document->scale, 3 + 2 * 125 * 0.5f) << "faster once held";
+    releaseKey(']');
+}
+
+TEST_F(ControllerNavigationTest, TheSeedsWorldKeepsTodaysRatesForHeldArrowsAndBrackets) {
+    controller.specialPressed(ArrowRight);
+    ticks(125);
+    controller.specialReleased(ArrowRight);
+    EXPECT_NEAR(camera.z, 125 * 1.5f, 1e-2);
+    WorldObject* document = addDocument(30, 10, 0);
+    selectByTick({document});
+    document->scale = 3;
+    pressKey(']');
+    ticks(125);
+    EXPECT_NEAR(document->scale, 3 + 125 * 0.5f, 1e-3);
+    releaseKey(']');
+}
+
+// Tab and Page Down go forward through the documents in the world's order,
+// Page Up back, both wrapping round; each selects only its document and flies
+// to frame it. The seed's world has no such keys.
+TEST_F(ControllerNavigationTest, TabAndThePageKeysStepThroughTheDocumentsInTheWorldsOrder) {
+    std::vector<WorldObject*> documents;
+    for (int i = 0; i < 5; ++i) documents.push_back(addDocument(10.0f * i, 5, -20));
+    tapKey(9);
+    EXPECT_TRUE(controller.selected.empty()) << "the seed's world steps through nothing";
+    controller.worldOfFiles = true;
+    struct StepCase {
+        bool tab;
+        int special;
+        int expected;
+    };
+    const StepCase steps[] = {{true, 0, 0}, {true, 0, 1}, {false, GLUT_KEY_PAGE_DOWN, 2}, {true, 0, 3},
+                              {true, 0, 4}, {true, 0, 0},  {false, GLUT_KEY_PAGE_UP, 4},   {false, GLUT_KEY_PAGE_UP, 3}};
+    for (const StepCase& step : steps) {
+        if (step.tab) {
+            tapKey(9);
+        } else {
+            controller.specialPressed(step.special);
+            controller.specialReleased(step.special);
+        }
+        ASSERT_EQ(controller.selected.size(), 1u);
+        EXPECT_EQ(controller.selected.front(), documents[step.expected]);
+        EXPECT_TRUE(scene.flightActive);
+        EXPECT_FLOAT_EQ(scene.flightTargetX, documents[step.expected]->x);
+        EXPECT_GT(scene.flightTargetZ, documents[step.expected]->z) << "seen from its front";
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(documents[i]->tintColor[1], i == 3 ? 0.0f : documents[i]->baseColor[1]) << "only one tinted";
+    tapKey(9, GLUT_ACTIVE_SHIFT);  // Shift+Tab: back one
+    ASSERT_EQ(controller.selected.size(), 1u);
+    EXPECT_EQ(controller.selected.front(), documents[2]);
+}

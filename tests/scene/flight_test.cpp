@@ -143,3 +143,46 @@ TEST_F(FlightTest, FramesNeededAtSpeedOne) {
 }
 
 }  // namespace
+
+// Framed, a page fills 80 % of the view's height through the program's
+// projection, or 90 % of its width when it is wider than that allows; the
+// flight ends level on the page's +z side, turning the short way round.
+TEST_F(FlightTest, FramingADocumentFillsMostOfTheViewSeenFromItsFront) {
+    struct FrameCase {
+        const char* what;
+        float shapeWidth, shapeHeight, startYaw, endYaw;
+        float heightShare, widthShare;  // of the view; the other is at most this
+    };
+    const double aspect = 4.0 / 3;
+    const FrameCase cases[] = {
+        {"square", 1, 1, -70, -90, 0.8f, 0},
+        {"portrait", 0.6f, 1, 170, 270, 0.8f, 0},
+        {"panorama", 1, 0.25f, -170, -90, 0, 0.9f},
+    };
+    for (const FrameCase& c : cases) {
+        WorldObject* document = newDocument(&camera, 10, 5, -20);
+        scene.addObject(document);
+        document->shapeWidth = c.shapeWidth;
+        document->shapeHeight = c.shapeHeight;
+        camera.fieldOfView = 45;
+        setPose({0, 30, 40, c.startYaw, -20});
+        scene.flyToFrame(*document, aspect, 0.8f);
+        EXPECT_LT(flyToTheEnd(), 10000) << c.what;
+        EXPECT_NEAR(camera.yaw, c.endYaw, 1e-3) << c.what;
+        EXPECT_NEAR(camera.pitch, 0, 1e-3) << c.what;
+        EXPECT_NEAR(camera.x, 10, 1e-3) << c.what;
+        EXPECT_NEAR(camera.y, 5, 1e-3) << c.what;
+        float distance = camera.z - document->z;
+        float halfTan = std::tan(22.5f * 3.14159265f / 180);
+        float heightShare = document->scale * c.shapeHeight / (2 * halfTan * distance);
+        float widthShare = document->scale * c.shapeWidth / (2 * halfTan * static_cast<float>(aspect) * distance);
+        if (c.heightShare > 0) {
+            EXPECT_NEAR(heightShare, c.heightShare, 1e-3) << c.what;
+            EXPECT_LE(widthShare, 0.9f + 1e-3) << c.what;
+        } else {
+            EXPECT_NEAR(widthShare, c.widthShare, 1e-3) << c.what;
+            EXPECT_LE(heightShare, 0.8f) << c.what;
+        }
+        scene.deleteObject(document);
+    }
+}

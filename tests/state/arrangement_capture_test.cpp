@@ -234,3 +234,37 @@ TEST(ArrangementCaptureTest, DocumentsOverlapWhenTheirSquaresDo) {
 }
 
 }  // namespace
+
+// In a gallery a new file's place is the layout's: its own when free, else
+// the next free one after it, never on a kept document.
+TEST(ArrangementRestoreTest, NewFileInAGalleryTakesTheNextFreePlaceOfTheLayout) {
+    const std::string kN = "/home/u/pictures/an.jpg";  // sorts between a and b
+    OpenedWorld world({kA, kN, kB});
+    world.scene.gallery = GalleryLayout::forDocuments(3, 4.0 / 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        Point3 place = world.scene.gallery.place(i);
+        WorldObject* object = world.scene.objects[i];
+        object->x = object->targetX = place.x;
+        object->y = object->targetY = place.y;
+        object->z = object->targetZ = place.z;
+    }
+    Arrangement kept;
+    for (std::size_t i = 0; i < 2; ++i) {
+        Point3 place = world.scene.gallery.place(i);
+        KeptDocument document;
+        document.file = i == 0 ? kA : kB;
+        document.x = place.x;
+        document.y = place.y;
+        document.z = place.z;
+        kept.documents.push_back(document);
+    }
+    RestoreReport report = world.restore(kept);
+    EXPECT_EQ(report.added, 1u);
+    Point3 next = world.scene.gallery.place(2);
+    const WorldObject* added = world.withFile(kN);
+    ASSERT_NE(added, nullptr);
+    EXPECT_FLOAT_EQ(added->x, next.x);
+    EXPECT_FLOAT_EQ(added->y, next.y);
+    EXPECT_FLOAT_EQ(added->z, next.z);
+    EXPECT_FLOAT_EQ(world.withFile(kB)->x, world.scene.gallery.place(1).x) << "the kept place wins";
+}

@@ -292,7 +292,7 @@ void renderFrameWith(WorldApp& app, const std::function<void(Scene&)>& drawScene
     if (app.loadingState >= 0) app.loadingState += 1;
     glColor3f(0, 0, 0);
     drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(app.scene->objects.size())));
-    drawScreenText(20, 50, "FPS: " + formatNumber(app.fps));
+    drawScreenText(20, 50, app.fpsText());
     app.scene->drawOverlay();
     app.updateFps();
     glutSwapBuffers();

@@ -94,6 +94,7 @@ void InteractionController::keyPressed(const KeyEvent& key) {
     if (mouseLookEnabled && key.binding == 'm') pointerSteering = !pointerSteering;
 
     if (historyKey(key)) return;
+    if (groupKey(key)) return;
     if (stepKeyPressed(key)) return;
     switch (key.binding) {
         case kBindingEscape:
@@ -357,6 +358,7 @@ void InteractionController::menuButton(int button, int state, int x, int y) {
         rightPressPending = false;
     } else if (button == LeftButton && state == ButtonDown && (collectionMenuOpen || generalMenuOpen)) {
         menuHitId = currentMenu ? currentMenu->hitTest(x, y) : kNoMenuItem;
+        selectionAtMenuPress = selected;
         menuClickPending = true;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/arrange_order.h"
 #include "input/find_line.h"
 #include "input/keyboard_state.h"
 #include "scene/world_history.h"
@@ -32,8 +33,9 @@ struct InteractionController {
     int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
     bool keyboardMoveEnabled = true;
     // A world of files: an arrow's tap steps once, held arrows and brackets
-    // speed up, Tab and Page Down / Up step through the documents and a double
-    // click frames one. The seed's world keeps its own rates and bindings.
+    // speed up, Tab and Page Down / Up step through the documents, a double
+    // click frames one, and its general menu and Ctrl+G arrange and group
+    // documents. The seed's world keeps its own rates, menu and bindings.
     bool worldOfFiles = false;
     int forwardOwed = 0;            // an arrow's press the tick has not stepped for yet: its direction
     int sidewaysOwed = 0;
@@ -83,6 +85,10 @@ struct InteractionController {
     int menuX = -1;                 // the last right press: centre of the next menu
     int menuY = -1;
     bool menuClickPending = false;
+    // The selection as a left press chose a menu item: the press's release
+    // picks anew before the item's command may run. Not owned; may hold
+    // objects that have left the world since.
+    std::vector<WorldObject*> selectionAtMenuPress;
     int windowWidth;                // the tick's copy of windowSizeNow(), read as each tick starts
     int windowHeight;
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
@@ -148,6 +154,13 @@ struct InteractionController {
     void selectOnly(WorldObject* object);
     void frameDocument(const WorldObject& document);
     void noteClick(int x, int y);  // a second click close by, soon after, frames what it selects
+    // "Arrange by ...": every document that is no collection's child laid out
+    // again in that order, gliding, as one step named `label`.
+    void arrangeDocuments(ArrangeOrder order, const char* label);
+    // "Group Selected" and Ctrl+G: the selected documents as one collection,
+    // the first selected its parent, the others its children in a grid.
+    void groupSelected(const std::vector<WorldObject*>& chosen);
+    bool groupKey(const KeyEvent& key);  // Ctrl+G in a world of files; false for any other key
 
     // The tick and its steps.
     // True when it may have changed what a frame shows: the camera moved or

@@ -14,7 +14,16 @@ namespace {
 const char* const kGeneralMenu = "general menu";
 const char* const kCollectionMenu = "collection menu";
 
-enum GeneralItem : int { ExitItem = 100, ToggleSkyItem = 200, ToggleGroundItem = 300, NewCollectionItem = 400 };
+enum GeneralItem : int {
+    ExitItem = 100,
+    ToggleSkyItem = 200,
+    ToggleGroundItem = 300,
+    NewCollectionItem = 400,
+    ArrangeByNameItem = 500,
+    ArrangeByDateItem = 600,
+    ArrangeBySizeItem = 700,
+    GroupSelectedItem = 800
+};
 enum CollectionItem : int { AddChildItem = 100, AddTwentyItem = 150, SortGridItem = 200, SortSpiralItem = 300 };
 
 const int kChildrenPerBatch = 20;
@@ -26,6 +35,12 @@ struct MenuEntry {
 
 const MenuEntry kCollectionItems[] = {
     {"Add Child", AddChildItem}, {"Add 20 Children", AddTwentyItem}, {"Sort in Grid", SortGridItem}, {"Sort in Spiral", SortSpiralItem}};
+
+// A world of files' general menu has these after the three every world has.
+const MenuEntry kFilesItems[] = {{"Arrange by Name", ArrangeByNameItem},
+                                 {"Arrange by Date", ArrangeByDateItem},
+                                 {"Arrange by Size", ArrangeBySizeItem},
+                                 {"Group Selected", GroupSelectedItem}};
 
 const char* collectionItemLabel(int id) {
     for (const MenuEntry& entry : kCollectionItems)
@@ -65,6 +80,8 @@ void InteractionController::handleMenuRequest() {
         addRingItem(*menu, "Toggle Sky Texturing", ToggleSkyItem);
         addRingItem(*menu, "Toggle Ground Texturing", ToggleGroundItem);
         addRingItem(*menu, "Create new Collection", NewCollectionItem);
+        if (worldOfFiles)
+            for (const MenuEntry& entry : kFilesItems) addRingItem(*menu, entry.label, entry.id);
         generalMenuOpen = true;
         context->openMenu(menu);
         return;
@@ -153,11 +170,24 @@ void InteractionController::handleMenuClick() {
             case NewCollectionItem:
                 createCollectionAtScreenCentre();
                 break;
+            case ArrangeByNameItem:
+                arrangeDocuments(ArrangeOrder::Name, "Arrange by Name");
+                break;
+            case ArrangeByDateItem:
+                arrangeDocuments(ArrangeOrder::Date, "Arrange by Date");
+                break;
+            case ArrangeBySizeItem:
+                arrangeDocuments(ArrangeOrder::Size, "Arrange by Size");
+                break;
+            case GroupSelectedItem:
+                groupSelected(selectionAtMenuPress);
+                break;
             default:
                 break;
         }
         scene->closeMenu(kGeneralMenu);
         generalMenuOpen = false;
     }
+    selectionAtMenuPress.clear();
     menuClickPending = false;
 }

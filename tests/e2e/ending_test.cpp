@@ -177,7 +177,7 @@ TEST_F(Ending, ExitAClosedWindowAndALostXServerSaveTheLastChangeToo) {
     };
     auto window = [](Ending& test) { return findWindow(test.x.display, "Orrelan World").id; };
     const WayOut ways[] = {
-        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenu(300, 300)); test.chooseMenuItem("Exit"); }, 0},
+        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenuOfFiles(300, 300)); test.chooseMenuItem("Exit"); }, 0},
         {"the window closed",
          [&](Ending& test) {
              Display* display = test.x.display;

@@ -41,15 +41,6 @@ void writePicture(const std::string& path, Rgb colour) {
     if (!saveImage(image, path, ImageFormat::Png, &error)) throw std::runtime_error(error);
 }
 
-// A page of that picture, as the world draws it: the colour times the page's base colour, give or
-// take what the blending with the scene behind adds.
-PixelTest showsPicture(Rgb colour) {
-    return [colour](Rgb c) {
-        auto near = [](int shown, int full) { return full == 0 ? shown < 70 : shown > 150; };
-        return near(c.r, colour.r) && near(c.g, colour.g) && near(c.b, colour.b);
-    };
-}
-
 struct KeptArrangement : WorldScenario {
     std::string home;       // the test's own: pictures/ and state/
     std::string pictures;

@@ -136,7 +136,7 @@ TEST_F(DISABLED_ReadmeScreenshots, AFolderOfPhotographs) {
     ASSERT_TRUE(launchFullScreen(RunFolder::GeneratedWorld, {"holiday"}, {"ORRELAN_START_FOLDER=" + root}));
     ASSERT_TRUE(waitForScene(&shown));
     // Above the gallery, where no page stands; then its start view as it opened.
-    ASSERT_TRUE(openGeneralMenu(512, 12));
+    ASSERT_TRUE(openGeneralMenuOfFiles(512, 12));
     ASSERT_TRUE(chooseMenuItem("Toggle Sky Texturing"));
     parkPointer();
     saveShot("photographs.jpg");

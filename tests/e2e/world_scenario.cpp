@@ -1,6 +1,7 @@
 #include "world_scenario.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace e2e {
 
@@ -43,16 +44,22 @@ bool WorldScenario::menuShown(const std::vector<MenuItemSpot>& items, const Imag
     });
 }
 
-bool WorldScenario::openGeneralMenu(int x, int y) {
-    menu = generalMenuAt(x, y, screenWidth(), screenHeight());
+bool WorldScenario::openMenuShowing(std::vector<MenuItemSpot> items, int x, int y) {
+    menu = std::move(items);
     input.click(x, y, RightButton);
     return waitUntilShown([&](const Image& screen) { return menuShown(menu, screen); });
 }
 
+bool WorldScenario::openGeneralMenu(int x, int y) {
+    return openMenuShowing(generalMenuAt(x, y, screenWidth(), screenHeight()), x, y);
+}
+
+bool WorldScenario::openGeneralMenuOfFiles(int x, int y) {
+    return openMenuShowing(generalMenuOfFilesAt(x, y, screenWidth(), screenHeight()), x, y);
+}
+
 bool WorldScenario::openCollectionMenu(int x, int y) {
-    menu = collectionMenuAt(x, y, screenWidth(), screenHeight());
-    input.click(x, y, RightButton);
-    return waitUntilShown([&](const Image& screen) { return menuShown(menu, screen); });
+    return openMenuShowing(collectionMenuAt(x, y, screenWidth(), screenHeight()), x, y);
 }
 
 bool WorldScenario::chooseMenuItem(const std::string& label) {

@@ -32,6 +32,8 @@ struct WorldScenario : OrrelanWorldTest {
 
     // Right click at (x, y), then wait until every label of that menu shows where it belongs.
     bool openGeneralMenu(int x, int y);
+    bool openGeneralMenuOfFiles(int x, int y);  // a world of files' general menu, with its arrange items
+    bool openMenuShowing(std::vector<MenuItemSpot> items, int x, int y);  // the right click, then these items
     bool openCollectionMenu(int x, int y);
     bool menuShown(const std::vector<MenuItemSpot>& items, const Image& screen) const;
     // Left click on the item of `menu` with that label, then wait until the menu has closed.

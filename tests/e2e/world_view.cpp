@@ -111,6 +111,10 @@ std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height) {
     return spots(expected::generalMenuAt(x, y, width, height), height);
 }
 
+std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int height) {
+    return spots(expected::generalMenuOfFilesAt(x, y, width, height), height);
+}
+
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height) {
     return spots(expected::collectionMenuAt(x, y, width, height), height);
 }
@@ -118,6 +122,13 @@ std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height) 
 bool isSelectedRed(Rgb c) { return c.r > 120 && c.r > c.g + 70 && c.r > c.b + 70; }
 
 bool isLinkBlue(Rgb c) { return c.b >= 150 && c.b > c.r + 60 && c.b > c.g + 60; }
+
+PixelTest showsPicture(Rgb colour) {
+    return [colour](Rgb c) {
+        auto near = [](int shown, int full) { return full == 0 ? shown < 70 : shown > 150; };
+        return near(c.r, colour.r) && near(c.g, colour.g) && near(c.b, colour.b);
+    };
+}
 
 std::string Blob::describe() const {
     std::ostringstream text;

@@ -58,11 +58,15 @@ struct MenuItemSpot {
 };
 std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height);     // "Exit" first
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height);  // top, right, bottom, left
+std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int height);  // a world of files' seven
 
 // A page tinted red by the selection (0.95, 0.45, 0.45 times the image), and the blue of the
 // stippled collection links.
 bool isSelectedRed(Rgb c);
 bool isLinkBlue(Rgb c);
+// A page of a flat picture of that colour as the world draws it: each channel the picture has
+// bright, each it lacks dark, give or take the page's base colour and what the blending adds.
+PixelTest showsPicture(Rgb colour);
 
 // The pixels of `region` that pass `test`: how many, and their centre.
 struct Blob {

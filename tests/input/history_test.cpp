@@ -22,7 +22,14 @@
 
 namespace {
 
-enum GeneralItemId : int { ToggleSky = 200, ToggleGround = 300, NewCollection = 400 };
+enum GeneralItemId : int {
+    ToggleSky = 200,
+    ToggleGround = 300,
+    NewCollection = 400,
+    ArrangeByName = 500,
+    ArrangeBySize = 700,
+    GroupSelected = 800
+};
 enum CollectionItemId : int { AddChild = 100, AddTwenty = 150, SortGrid = 200, SortSpiral = 300 };
 
 struct HistoryTest : ControllerTest {
@@ -95,6 +102,7 @@ struct HistoryTest : ControllerTest {
     void clickGeneralItem(int id) {
         controller.generalMenuOpen = true;
         controller.menuHitId = id;
+        controller.selectionAtMenuPress = controller.selected;  // as the item's press takes it
         controller.menuClickPending = true;
         controller.tick();
     }
@@ -181,6 +189,21 @@ const ChangeCase kChanges[] = {
     {"y", [](HistoryTest& t) { t.tapKey('y'); }, "Toggle Ground Lighting"},
     {"Toggle Sky Texturing", [](HistoryTest& t) { t.clickGeneralItem(ToggleSky); }, "Toggle Sky Texturing"},
     {"Toggle Ground Texturing", [](HistoryTest& t) { t.clickGeneralItem(ToggleGround); }, "Toggle Ground Texturing"},
+    {"Arrange by Name, a collection's parent among the documents",
+     [](HistoryTest& t) { t.clickGeneralItem(ArrangeByName); }, "Arrange by Name"},
+    {"Arrange by Size", [](HistoryTest& t) { t.clickGeneralItem(ArrangeBySize); }, "Arrange by Size"},
+    {"Group Selected, two of them children of another collection",
+     [](HistoryTest& t) {
+         t.select({t.documents[1], t.documents[3], t.documents[0]});
+         t.clickGeneralItem(GroupSelected);
+     },
+     "Group Selected"},
+    {"Group Selected into the first one's own collection",
+     [](HistoryTest& t) {
+         t.select({t.documents[2], t.documents[1]});
+         t.clickGeneralItem(GroupSelected);
+     },
+     "Group Selected"},
     {"a colour change",
      [](HistoryTest& t) { t.controller.history.recolour({t.documents[1], t.documents[3]}, 0.1f, 0.9f, 0.3f); },
      "Change Colour"},

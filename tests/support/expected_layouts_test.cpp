@@ -87,6 +87,17 @@ TEST(ExpectedMenus, RingIsShiftedOntoTheScreenWithItsCentreItem) {
                  "general menu at the right edge");
 }
 
+// Seven items do not fit around the first ring: it grows to 300, and neighbours 259.9 apart
+// leave each item a radius of 119 with the gap of 20.
+TEST(ExpectedMenus, CrowdedRingStopsGrowingAndItsItemsShrink) {
+    expected::MenuLayout files = expected::generalMenuOfFilesAt(960, 540, 1920, 1080);
+    ASSERT_EQ(files.ring.size(), 7u);
+    for (const expected::ScreenDisc& d : files.ring) EXPECT_EQ(d.radius, 119) << d.label;
+    expectPixels(centres({files.centre, files.ring[0], files.ring[1]}), {{960, 540}, {960, 240}, {1194, 353}},
+                 "general menu of a world of files");
+    EXPECT_EQ(files.ring[6].label, "Group Selected");
+}
+
 TEST(ExpectedMenus, DiscOnScreenOnlyWhenWhollyInside) {
     EXPECT_TRUE(expected::liesOnScreen({150, 150, 150, ""}, 300, 300));
     EXPECT_FALSE(expected::liesOnScreen({149, 150, 150, ""}, 300, 300));

@@ -7,10 +7,13 @@ namespace expected {
 
 namespace {
 
-// Both menus have at most four ring items, few enough for the first ring radius and the full
-// item size: the items' inner edges then just touch the centre item.
+// Up to four ring items fit the first ring radius at the full item size: the items' inner edges
+// then just touch the centre item. More items push the ring out until neighbours are 20 apart;
+// beyond a radius of 300 the ring stays there and its items shrink to keep that gap.
 constexpr float kRingRadius = 230;
+constexpr float kMaxRingRadius = 300;
 constexpr float kRingItemRadius = 150;
+constexpr float kItemGap = 20;
 constexpr float kCentreItemRadius = 80;
 constexpr double kFullTurn = 6.2831852;
 
@@ -21,15 +24,29 @@ struct Offset {
 
 // Item 0 straight up, the others clockwise at equal angles. The angle and both of its sines are
 // single precision, and each coordinate is truncated toward zero to a whole pixel.
-std::vector<Offset> ringOffsets(size_t count) {
+std::vector<Offset> ringOffsets(size_t count, float ringRadius) {
     std::vector<Offset> offsets;
     const float step = static_cast<float>(kFullTurn / count);
     float angle = 0;
     for (size_t i = 0; i < count; ++i, angle += step) {
         float across = static_cast<float>(std::sin(angle));
         float up = static_cast<float>(std::cos(angle));
-        offsets.push_back({std::trunc(kRingRadius * across), std::trunc(kRingRadius * up)});
+        offsets.push_back({std::trunc(ringRadius * across), std::trunc(ringRadius * up)});
     }
+    return offsets;
+}
+
+float apart(const Offset& a, const Offset& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The ring's offsets and its items' radius for that many items.
+std::vector<Offset> crowdedRing(size_t count, float* itemRadius) {
+    *itemRadius = kRingItemRadius;
+    std::vector<Offset> offsets = ringOffsets(count, kRingRadius);
+    if (count < 2 || apart(offsets[0], offsets[1]) >= 2 * kRingItemRadius + kItemGap) return offsets;
+    float needed = static_cast<float>((2 * kRingItemRadius + kItemGap) / (2 * std::sin(kFullTurn / 2 / count)));
+    if (needed < kMaxRingRadius) return ringOffsets(count, needed);
+    offsets = ringOffsets(count, kMaxRingRadius);
+    *itemRadius = std::trunc((apart(offsets[0], offsets[1]) - kItemGap) / 2);
     return offsets;
 }
 
@@ -43,7 +60,8 @@ float fitShift(float centre, float lowest, float highest, float reach, float lim
 
 MenuLayout layOut(const std::string& name, const char* centreLabel, const std::vector<std::string>& labels, int x,
                   int y, int width, int height) {
-    std::vector<Offset> offsets = ringOffsets(labels.size());
+    float itemRadius = kRingItemRadius;
+    std::vector<Offset> offsets = crowdedRing(labels.size(), &itemRadius);
     float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
     for (const Offset& o : offsets) {
         minX = std::min(minX, o.x);
@@ -56,8 +74,8 @@ MenuLayout layOut(const std::string& name, const char* centreLabel, const std::v
     const float centreY = static_cast<float>(height - y);
     float shiftX = 0, shiftY = 0;
     if (!offsets.empty()) {
-        shiftX = fitShift(centreX, minX, maxX, kRingItemRadius, static_cast<float>(width));
-        shiftY = fitShift(centreY, minY, maxY, kRingItemRadius, static_cast<float>(height));
+        shiftX = fitShift(centreX, minX, maxX, itemRadius, static_cast<float>(width));
+        shiftY = fitShift(centreY, minY, maxY, itemRadius, static_cast<float>(height));
     }
     auto onScreen = [&](float glX, float glY, float radius, const std::string& label) {
         return ScreenDisc{static_cast<int>(glX), height - static_cast<int>(glY), static_cast<int>(radius), label};
@@ -71,7 +89,7 @@ MenuLayout layOut(const std::string& name, const char* centreLabel, const std::v
     }
     for (size_t i = 0; i < offsets.size(); ++i)
         layout.ring.push_back(onScreen(std::trunc(centreX + shiftX) + offsets[i].x,
-                                       std::trunc(centreY + shiftY) + offsets[i].y, kRingItemRadius, labels[i]));
+                                       std::trunc(centreY + shiftY) + offsets[i].y, itemRadius, labels[i]));
     return layout;
 }
 
@@ -92,6 +110,13 @@ std::string MenuLayout::describe() const {
 MenuLayout generalMenuAt(int x, int y, int width, int height) {
     return layOut("general menu", "Exit",
                   {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection"}, x, y, width, height);
+}
+
+MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height) {
+    return layOut("general menu", "Exit",
+                  {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection", "Arrange by Name",
+                   "Arrange by Date", "Arrange by Size", "Group Selected"},
+                  x, y, width, height);
 }
 
 MenuLayout collectionMenuAt(int x, int y, int width, int height) {

@@ -30,6 +30,8 @@ struct MenuLayout {
 // width x height pixels.
 MenuLayout generalMenuAt(int x, int y, int width, int height);
 MenuLayout collectionMenuAt(int x, int y, int width, int height);
+// A world of files' general menu: the four items that arrange and group after the three.
+MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height);
 
 // The disc lies wholly inside the screen.
 bool liesOnScreen(const ScreenDisc& disc, int width, int height);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
 DetailLoader::~DetailLoader() {
@@ -22,8 +23,9 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
         std::lock_guard<std::mutex> lock(mutex);
         // A file being decoded, or decoded and not yet uploaded, is not decoded again.
         auto underWay = [this](const DetailJob& job) {
-            return job.serial == inFlight || std::any_of(finished.begin(), finished.end(), [&](const DetailResult& r) {
-                       return r.serial == job.serial;
+            return (job.serial == inFlight && job.level == inFlightLevel) ||
+                   std::any_of(finished.begin(), finished.end(), [&](const DetailResult& r) {
+                       return r.serial == job.serial && r.level == job.level;
                    });
         };
         jobs.erase(std::remove_if(jobs.begin(), jobs.end(), underWay), jobs.end());
@@ -55,15 +57,24 @@ void DetailLoader::work() {
         DetailJob job = std::move(queue.front());
         queue.pop_front();
         inFlight = job.serial;
+        inFlightLevel = job.level;
         lock.unlock();
         DetailResult result;
         result.serial = job.serial;
+        result.level = job.level;
         // A file changed since its overview was made is not mixed into it.
         FileStamp now;
         if (now.read(job.stamp.path.c_str()) && now.sameFileAs(job.stamp)) {
-            DecodedTexture decoded = decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced);
-            result.decoded = decoded.decoded;
-            result.chain = std::move(decoded.chain);
+            if (job.level == DetailLevel::Overview) {
+                Overview overview = makeOverview(job.stamp, job.stamp.path.c_str(), job.sideLimit, false, true);
+                result.decoded = overview.decoded;
+                result.chain = std::move(overview.chain);
+            } else {
+                DecodedTexture decoded =
+                    decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced);
+                result.decoded = decoded.decoded;
+                result.chain = std::move(decoded.chain);
+            }
         }
         lock.lock();
         inFlight = 0;

@@ -13,14 +13,20 @@
 
 #include "assets/texture_cache.h"
 
+// A document's overview comes back when it stands nearer (from the shared
+// thumbnails where it can); its full-size texture when it stands large.
+enum class DetailLevel { Full, Overview };
+
 struct DetailJob {
     unsigned long serial = 0;  // the shared texture it is for
+    DetailLevel level = DetailLevel::Full;
     FileStamp stamp;           // the file as its overview was decoded from
     int sideLimit = 0;         // longer side of the texture, already within the driver's limit
 };
 
 struct DetailResult {
     unsigned long serial = 0;
+    DetailLevel level = DetailLevel::Full;
     bool decoded = false;  // false: unreadable now, or no longer the file the overview showed
     MipmapChain chain;
 };
@@ -31,6 +37,7 @@ struct DetailLoader {
     std::deque<DetailJob> queue;          // most needed first
     std::vector<DetailResult> finished;   // waiting for the GL thread
     unsigned long inFlight = 0;           // the serial being decoded, 0 for none
+    DetailLevel inFlightLevel = DetailLevel::Full;
     bool stopping = false;
     std::thread worker;                   // started with the first job
 

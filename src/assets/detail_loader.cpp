@@ -35,6 +35,24 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
             return;
         }
     }
+    startWorker();
+}
+
+bool DetailLoader::queueThumbnail(PendingThumbnail&& pending) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping || thumbnails.size() >= kPendingThumbnailLimit) return false;
+        thumbnails.push_back(std::move(pending));
+        if (worker.joinable()) {
+            wake.notify_one();
+            return true;
+        }
+    }
+    startWorker();
+    return true;
+}
+
+void DetailLoader::startWorker() {
     worker = std::thread([this] { work(); });
     pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
 }
@@ -46,14 +64,24 @@ std::vector<DetailResult> DetailLoader::takeFinished() {
 
 bool DetailLoader::idle() {
     std::lock_guard<std::mutex> lock(mutex);
-    return queue.empty() && inFlight == 0 && finished.empty();
+    return queue.empty() && inFlight == 0 && finished.empty() && thumbnails.empty() && !writing;
 }
 
 void DetailLoader::work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        wake.wait(lock, [this] { return stopping || !queue.empty(); });
+        wake.wait(lock, [this] { return stopping || !queue.empty() || !thumbnails.empty(); });
         if (stopping) return;
+        if (queue.empty()) {
+            PendingThumbnail pending = std::move(thumbnails.front());
+            thumbnails.pop_front();
+            writing = true;
+            lock.unlock();
+            writeOverviewThumbnail(pending);
+            lock.lock();
+            writing = false;
+            continue;
+        }
         DetailJob job = std::move(queue.front());
         queue.pop_front();
         inFlight = job.serial;
@@ -90,7 +118,8 @@ bool DetailLoader::stopWithoutWaiting() {
         stopping = true;
         queue.clear();
         finished.clear();
-        decoding = inFlight != 0;
+        thumbnails.clear();  // a thumbnail not written is only made again
+        decoding = inFlight != 0 || writing;
     }
     wake.notify_all();
     if (!worker.joinable()) return true;

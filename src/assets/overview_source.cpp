@@ -36,21 +36,25 @@ Thumbnail usableThumbnail(const FileStamp& stamp, ThumbnailSize size, int sideLi
     return thumbnail;
 }
 
-// The image as shown, at the standard's sides for it: its proportions, the
-// longer side `size`, made from the overview's top level.
-Thumbnail thumbnailOf(const Overview& overview, ThumbnailSize size) {
-    const MipmapLevel& top = overview.chain.levels[0];
-    const double factor = double(int(size)) / std::max(overview.image.width, overview.image.height);
-    Thumbnail thumbnail;
-    thumbnail.width = std::max(1, int(std::lround(overview.image.width * factor)));
-    thumbnail.height = std::max(1, int(std::lround(overview.image.height * factor)));
-    thumbnail.rgb = boxScaleRgb(top.texels.data(), top.width, top.height, thumbnail.width, thumbnail.height);
-    thumbnail.imageWidth = overview.image.width;
-    thumbnail.imageHeight = overview.image.height;
-    return thumbnail;
+}  // namespace
+
+PendingThumbnail pendingThumbnailOf(const FileStamp& stamp, const Overview& overview) {
+    return PendingThumbnail{stamp, overview.image, overview.chain.levels.at(0)};
 }
 
-}  // namespace
+// The image as shown, at the standard's sides for it: its proportions, the
+// longer side 512, made from the overview's top level.
+bool writeOverviewThumbnail(const PendingThumbnail& pending) {
+    const double factor = double(int(ThumbnailSize::XLarge)) / std::max(pending.image.width, pending.image.height);
+    Thumbnail thumbnail;
+    thumbnail.width = std::max(1, int(std::lround(pending.image.width * factor)));
+    thumbnail.height = std::max(1, int(std::lround(pending.image.height * factor)));
+    thumbnail.rgb = boxScaleRgb(pending.top.texels.data(), pending.top.width, pending.top.height, thumbnail.width,
+                                thumbnail.height);
+    thumbnail.imageWidth = pending.image.width;
+    thumbnail.imageHeight = pending.image.height;
+    return writeThumbnail(pending.stamp, ThumbnailSize::XLarge, thumbnail);
+}
 
 Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails) {
     if (thumbnails) {
@@ -67,9 +71,9 @@ Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, b
     if (!thumbnails) return overview;
     if (!overview.decoded) {
         writeThumbnailFailure(stamp);
-    } else if (largerThanOverview(overview.image.width, overview.image.height, int(ThumbnailSize::XLarge)) &&
-               sideLimit >= int(ThumbnailSize::XLarge) && !overview.chain.levels.empty()) {
-        overview.thumbnailWritten = writeThumbnail(stamp, ThumbnailSize::XLarge, thumbnailOf(overview, ThumbnailSize::XLarge));
+    } else {
+        overview.thumbnailDue = largerThanOverview(overview.image.width, overview.image.height, int(ThumbnailSize::XLarge)) &&
+                                sideLimit >= int(ThumbnailSize::XLarge) && !overview.chain.levels.empty();
     }
     return overview;
 }

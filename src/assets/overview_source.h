@@ -14,12 +14,24 @@ struct Overview {
     OverviewFrom from = OverviewFrom::Decode;
     ImageSize image;    // the image's own sides, as shown
     MipmapChain chain;  // at the sides a decode at sideLimit gives, even from a smaller thumbnail
-    bool thumbnailWritten = false;
+    bool thumbnailDue = false;  // decoded, and worth a thumbnail the caller has written (writeOverviewThumbnail)
 };
+
+// What a thumbnail is made from: the overview's top level, for the file as stamped.
+struct PendingThumbnail {
+    FileStamp stamp;
+    ImageSize image;
+    MipmapLevel top;
+};
+PendingThumbnail pendingThumbnailOf(const FileStamp& stamp, const Overview& overview);
+// Scales it to the thumbnail's sides and writes it; false when it could not be.
+bool writeOverviewThumbnail(const PendingThumbnail& pending);
 
 // Thumbnails stand only for images larger than the overview: a smaller one
 // decodes as quickly as its thumbnail reads, and pages and cards are drawn
 // by this program. useLarge: a 256 thumbnail will do (upscaled), where the
 // caller decodes the overview later. thumbnails false: the cache is neither
-// read nor written (a file that is nobody's to share).
+// read nor written (a file that is nobody's to share). A failure is recorded
+// in the cache at once; a thumbnail due is left to the caller, so that the
+// GL thread can hand the writing to a worker.
 Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails);

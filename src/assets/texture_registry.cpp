@@ -114,6 +114,7 @@ GLuint TextureRegistry::acquire(const char* path) {
         else
             ++thumbnailReads;
         if (!overview.decoded) return kTextureLoadFailed;
+        if (overview.thumbnailDue) writeThumbnailBeside(pendingThumbnailOf(stamp, overview));
     }
     made.imageWidth = overview.image.width;
     made.imageHeight = overview.image.height;
@@ -124,6 +125,15 @@ GLuint TextureRegistry::acquire(const char* path) {
     currentByPath[stamp.path] = made.name;
     byName[made.name] = made;
     return made.name;
+}
+
+// Written by the worker while the GL thread reads the next file.
+void TextureRegistry::writeThumbnailBeside(PendingThumbnail&& pending) {
+    if (theDetailLoader().queueThumbnail(std::move(pending))) {
+        loaderStarted = true;
+        return;
+    }
+    writeOverviewThumbnail(pending);  // not taken, so still whole
 }
 
 void TextureRegistry::release(GLuint name) {

@@ -120,6 +120,7 @@ struct TextureRegistry {
     bool loaderStarted = false;  // the worker exists only once a full texture was wanted
 
   private:
+    void writeThumbnailBeside(PendingThumbnail&& pending);
     void holdLevels(SharedTexture& made, const MipmapChain& chain, bool holdOverview);
     void planOverviews(std::vector<DetailJob>& jobs);
     bool uploadOverview(SharedTexture& shared, const DetailResult& result);

@@ -113,8 +113,10 @@ bool writePngRows(FILE* file, int width, int height, png_bytep* rows, png_text* 
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_text(png, info, chunks, chunkCount);
-    // Fast over small: a thumbnail is read far more often than written.
-    png_set_compression_level(png, 3);
+    // Fast over small: written while a folder opens, and photographs'
+    // noise leaves little for a slower compression or an adaptive filter.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/texture_registry.h"
@@ -112,12 +114,20 @@ struct ThumbnailCacheTest : GlTest {
             unsetenv("XDG_CACHE_HOME");
     }
 
-    // The file shown once and let go, so that the next share reads it afresh.
+    // The file shown once and let go, so that the next share reads it
+    // afresh; its thumbnail, written by the worker, in place.
     void showOnce(const std::string& path) {
         const GLuint name = acquireSharedTexture(path.c_str());
         ASSERT_NE(name, kTextureLoadFailed);
         releaseSharedTexture(name);
         theTextureCache().clear();
+        waitForWrites();
+    }
+    void waitForWrites() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (registry.detailPending() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_FALSE(registry.detailPending());
     }
     std::string xLargeOf(const std::string& path) { return thumbnailPath(path, ThumbnailSize::XLarge); }
     std::vector<std::string> filesIn(const std::string& folderPath) {
@@ -201,6 +211,7 @@ TEST_F(ThumbnailCacheTest, AnOverviewFromItsThumbnailLooksAsTheDecodedOne) {
     const MipmapLevel decoded = overviewTop(name);
     releaseSharedTexture(name);
     theTextureCache().clear();
+    waitForWrites();
     const unsigned long reads = registry.thumbnailReads;
     name = acquireSharedTexture(photo.c_str());
     EXPECT_EQ(registry.thumbnailReads, reads + 1);

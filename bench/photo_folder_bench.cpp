@@ -191,6 +191,10 @@ int main(int argc, char** argv) {
         devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count))) : 0;
     const double residentBefore = bench::residentBytes();
     bench::InFolder inWorld(ORRELAN_WORLD_DATA);
+    // What the loading pass's progress frame costs alone, one per file.
+    Clock::time_point framesStart = Clock::now();
+    for (int i = 0; i < 100; ++i) drawProgressScreen(kLoadingCaption, i / 100.0f);
+    const double progressFrame = secondsSince(framesStart) / 100;
     Clock::time_point start = Clock::now();
     loadSkyTextures(*world.scene);
     std::vector<std::string> documents = files;
@@ -237,6 +241,8 @@ int main(int argc, char** argv) {
     std::printf("  textures %zu; resident before %.0f MiB, after the first frame %.0f MiB, peak %.0f MiB\n",
                 theTextureRegistry().textureCount(), residentBefore / 1048576, resident / 1048576,
                 peakAtFirstFrame / 1048576);
+    std::printf("  a progress frame alone %.1f ms, for %zu files %.2f s of it\n", progressFrame * 1000,
+                documents.size(), progressFrame * double(documents.size()));
     std::printf("  overviews: %lu decoded, %lu read from the shared thumbnails; %zu held beside the far levels "
                 "(%.0f MiB) once the first frames were planned\n",
                 decodedAtStart, thumbnailsAtStart, overviewsAtStart, overviewMiBAtStart);

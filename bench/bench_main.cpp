@@ -1,6 +1,6 @@
 // orrelan-bench [--repetitions N] [--only GROUP] [--table FILE]
 // GROUP: startup, frames, memory, memory-textures, memory-objects, memory-cycles, memory-long-use, picking,
-//        selection, cache, pacing, collections, identity, scale, history, programs (only when named)
+//        selection, cache, pacing, collections, identity, scale, history, keeping, programs (only when named)
 // FILE: where the scale group writes its figures for the plot
 // Runs in a real GL window; meant for a private display (scripts/bench.sh).
 #include <GL/glut.h>
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             options.table = argv[++i];
         else {
             std::fprintf(stderr, "usage: %s [--repetitions N] [--only startup|frames|memory|memory-textures|memory-objects|"
-                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|sky|programs] [--table FILE]\n", argv[0]);
+                         "memory-cycles|memory-long-use|picking|selection|cache|pacing|collections|identity|scale|history|keeping|sky|programs] [--table FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     if (options.only == "sky") bench::benchSkyClear(options);  // only when named: run at 1920x1080
     if (wanted("scale")) bench::benchScale(options);
     if (wanted("history")) bench::benchHistory(options);
+    if (wanted("keeping")) bench::benchKeeping(options);
     if (options.only == "programs") bench::benchPrograms(options);
     return 0;
 }

@@ -24,5 +24,6 @@ void benchPacing(const Options& options);
 void benchSkyClear(const Options& options);  // at the display's size
 void benchScale(const Options& options);
 void benchHistory(const Options& options);
+void benchKeeping(const Options& options);  // the kept arrangement's saves and looks
 
 }  // namespace bench

@@ -20,6 +20,17 @@ namespace bench {
 
 namespace {
 
+// The release of a ] whose press the benchmark recorded by hand.
+constexpr unsigned kBracketKeycode = 35;
+KeyEvent bracketRelease() {
+    KeyEvent key;
+    key.pressed = false;
+    key.keycode = kBracketKeycode;
+    key.binding = ']';
+    return key;
+}
+
+
 const int kWorld = 20000;
 const int kDeleted = 10000;
 
@@ -85,8 +96,9 @@ void benchHistory(const Options& options) {
     controller.selected.resize(1);
     for (int step = 0; step < 500; ++step) {
         controller.growHeld = true;  // as the key's press records it
+        controller.growKey = kBracketKeycode;
         controller.tick();
-        controller.keyReleased(']');
+        controller.keyReleased(bracketRelease());
     }
     printNote("500 scalings of one document hold " + std::to_string(controller.history.heldBytes / 500) +
               " bytes a step; the history keeps up to " + std::to_string(controller.history.maxSteps) +

@@ -1,4 +1,4 @@
-// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image | --texts N] [--no-devil]: a world of COUNT
+// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil]: a world of COUNT
 // generated photographs opened as the user's files, in a fresh process so that
 // its resident memory is its own. Prints the time to the first world frame
 // beside DevIL's decoding of the same files alone (measured before and after
@@ -11,6 +11,8 @@
 // camera has stood close before each of the first documents in turn (at most
 // 120), which fills the full textures' budget. --texts N: N text files of
 // 200 lines of code beside the photographs, each shown as a printed page.
+// --with-pdfs: COUNT PDFs of ten A4 pages of text-like bars beside the
+// photographs (under /tmp/orrelan-pdfs/), each drawn by its first page.
 // The files are made once and kept under /tmp/orrelan-photos-WIDTHxHEIGHT/:
 // eight landscapes of distinct noise, copied to distinct files.
 #include <IL/il.h>
@@ -29,6 +31,7 @@
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
+#include "pdf_files.h"
 #include "photo_image.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
@@ -41,6 +44,47 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kDistinctPictures = 8;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Ten A4 pages of 40 lines of word-like bars each, different per file.
+std::string textLikePdf(int seed) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    unsigned state = 2166136261u ^ unsigned(seed);
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    for (int page = 0; page < 10; ++page) {
+        std::string content = "0.1 0.1 0.1 rg\n";
+        for (int line = 0; line < 40; ++line) {
+            int x = 60;
+            while (x < 520) {
+                const int word = 12 + int(next() % 50);
+                content += std::to_string(x) + " " + std::to_string(780 - line * 18) + " " + std::to_string(word) +
+                           " 9 re f\n";
+                x += word + 6;
+            }
+        }
+        const int first = int(objects.size()) + 1;
+        kids += std::to_string(first) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(first + 1) + " 0 R >>");
+        objects.push_back(files::pdfStream("", content));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 10 >>";
+    return files::pdfOf(objects);
+}
+
+std::vector<std::string> pdfFiles(int count) {
+    const fs::path folder = "/tmp/orrelan-pdfs";
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "paper-%05d.pdf", i);
+        const fs::path file = folder / name;
+        if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << textLikePdf(i);
+        files.push_back(file);
+    }
+    return files;
+}
 
 std::vector<std::string> photoFiles(int count, int width, int height) {
     const fs::path folder = "/tmp/orrelan-photos-" + std::to_string(width) + "x" + std::to_string(height);
@@ -174,13 +218,14 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N] [--no-devil]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
     const bool oneImage = argc > 3 && !std::strcmp(argv[3], "--one-image");
     // --no-devil: without DevIL's decode beside it, for the large worlds and a second opening.
     const bool devilBeside = std::none_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--no-devil"); });
+    const bool withPdfs = argc > 3 && !std::strcmp(argv[3], "--with-pdfs");
     ilInit();
     std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);
@@ -190,6 +235,9 @@ int main(int argc, char** argv) {
     const double before =
         devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count))) : 0;
     const double residentBefore = bench::residentBytes();
+    const std::size_t photographs = files.size();
+    if (withPdfs)
+        for (const std::string& pdf : pdfFiles(count)) files.push_back(pdf);
     bench::InFolder inWorld(ORRELAN_WORLD_DATA);
     // What the loading pass's progress frame costs alone, one per file.
     Clock::time_point framesStart = Clock::now();
@@ -209,7 +257,7 @@ int main(int argc, char** argv) {
     TextureRegistry& registry = theTextureRegistry();
     const unsigned long detailAtStart = registry.detailLoads;
     const double after =
-        devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count))) : 0;
+        devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : long(photographs)))) : 0;
     const unsigned long decodedAtStart = registry.decodes, thumbnailsAtStart = registry.thumbnailReads;
     const std::size_t overviewsAtStart = heldOverviews();
     const double overviewMiBAtStart = registry.overviewBytesHeld / 1048576.0;
@@ -236,7 +284,7 @@ int main(int argc, char** argv) {
     const double decode = (before + after) / 2;
     if (texts > 0) std::printf("with %d text files as pages: ", texts);
     std::printf("%d x %dx%d%s: first world frame %.2f s, DevIL alone %.2f s (before %.2f, after %.2f): ratio %.2f\n",
-                count, width, height, oneImage ? " (one image)" : "", toFirstFrame, decode, before, after,
+                count, width, height, oneImage ? " (one image)" : withPdfs ? " and as many PDFs of 10 pages" : "", toFirstFrame, decode, before, after,
                 toFirstFrame / decode);
     std::printf("  textures %zu; resident before %.0f MiB, after the first frame %.0f MiB, peak %.0f MiB\n",
                 theTextureRegistry().textureCount(), residentBefore / 1048576, resident / 1048576,

@@ -4,7 +4,7 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency
-#         collections identity scale history sky programs photos (the last two only when named)
+#         collections identity scale history keeping sky programs photos (the last two only when named)
 # The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures. The sky group
 # runs at 1920x1080. The latency and programs groups run beside the program as it was at
 # ORRELAN_BASELINE_COMMIT (64d8fef by default: frames drawn at 60 Hz at rest, a texture per
@@ -18,11 +18,11 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|sky|programs|photos) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|keeping|sky|programs|photos) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
-[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency collections identity scale history sky)
+[ ${#groups[@]} -gt 0 ] || groups=(startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency collections identity scale history keeping sky)
 
 scripts/setup.sh bench
 

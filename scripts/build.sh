@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: "release" into build/ (the default)
-# or "sanitize" (AddressSanitizer + UndefinedBehaviorSanitizer) into build-asan/.
-#   build.sh [release|sanitize] [--program | --package]
+# Configures and builds one configuration: "release" into build/ (the default),
+# "sanitize" (AddressSanitizer + UndefinedBehaviorSanitizer) into build-asan/,
+# or "thread" (ThreadSanitizer) into build-tsan/, which builds only the tests
+# of code with threads of its own (state_tests: the arrangement's writer).
+#   build.sh [release|sanitize|thread] [--program | --package]
 # --program builds only the program and its run folder, --package what the
 # install and the Debian package hold; otherwise every target, tests and
 # benchmarks included.
@@ -12,16 +14,17 @@ config=release
 mode=all
 for argument in "$@"; do
   case "$argument" in
-    release|sanitize) config=$argument ;;
+    release|sanitize|thread) config=$argument ;;
     --program) mode=program ;;
     --package) mode=package ;;
-    *) echo "usage: $0 [release|sanitize] [--program | --package]" >&2; exit 2 ;;
+    *) echo "usage: $0 [release|sanitize|thread] [--program | --package]" >&2; exit 2 ;;
   esac
 done
 jobs=$(nproc)
 case "$config" in
   release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DORRELAN_SANITIZE=ON) ;;
+  thread) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRELAN_TSAN=ON); mode=threads ;;
 esac
 
 case "$mode" in
@@ -34,4 +37,7 @@ case "$mode" in
   all)
     cmake -S . -B "$dir" "${flags[@]}" -DORRELAN_TESTS=ON >/dev/null
     cmake --build "$dir" -j "$jobs" ;;
+  threads)
+    cmake -S . -B "$dir" "${flags[@]}" -DORRELAN_TESTS=ON >/dev/null
+    cmake --build "$dir" -j "$jobs" --target state_tests ;;
 esac

@@ -12,10 +12,12 @@ build_packages=(
   build-essential cmake pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libdevil-dev libjpeg-dev libpng-dev libtiff-dev libx11-dev nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev libglib2.0-dev shared-mime-info fonts-dejavu-core fonts-noto-cjk
+  libexif-dev libwebp-dev libheif-dev libpoppler-cpp-dev libnetpbm-dev libgif-dev
 )
 package_packages=(dpkg-dev scdoc man-db lintian appstream desktop-file-utils)
 test_packages=(
   libgtest-dev libxtst-dev
+  imagemagick webp libheif-examples poppler-utils libimage-exiftool-perl
   clang libclang-rt-14-dev
   xvfb xauth x11-utils x11-xkb-utils xkb-data xdg-utils
   openbox fluxbox icewm i3-wm jwm awesome twm

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both configurations and runs every test
 # through CTest on a private display, first plain, then under the sanitizers,
-# and ends with one summary of both passes that names every failed test.
+# then the tests of threaded code under ThreadSanitizer, and ends with one
+# summary of the passes that names every failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +31,18 @@ for config in release sanitize; do
   fi
 done
 
+# The tests of code with threads of its own, once more under ThreadSanitizer
+# (a small build: only their binary).
+scripts/build.sh thread
+echo "== Tests (thread) =="
+if scripts/with-display.sh -- build-tsan/tests/state/state_tests; then
+  summary+=("thread: every test passed")
+else
+  status=1
+  summary+=("thread: state_tests failed under ThreadSanitizer (see above)")
+fi
+
 echo "== Summary =="
 printf '%s\n' "${summary[@]}"
-[ $status -eq 0 ] && echo "All tests passed in both configurations." || echo "Some tests FAILED (see above)."
+[ $status -eq 0 ] && echo "All tests passed in every configuration." || echo "Some tests FAILED (see above)."
 exit $status

@@ -48,42 +48,45 @@ void frameFollowsInput() {
 }  // namespace
 
 // Input can arrive before the controller exists (while the window is being
-// created), so the input callbacks check for it.
+// created), so the input callbacks check for it. Key events come on the
+// keyboard's own connection: every callback takes those waiting first, so
+// that a key pressed before a click acts before it.
+void takeKeys() {
+    KeyEvent key;
+    while (theController && theController->keyboard.nextKey(key)) onKey(key);
+}
+
+void onKey(const KeyEvent& key) {
+    if (theController) theController->keyEvent(key);
+    if (theController && theController->endRequested) theProcess.end(0);  // Escape
+    frameFollowsInput();
+}
+
 void onMouse(int button, int state, int x, int y) {
+    takeKeys();
     if (theController) theController->mouseButton(button, state, x, y);
     frameFollowsInput();
 }
 
 void onPassiveMotion(int x, int y) {
+    takeKeys();
     if (theController) theController->pointerMoved(x, y);
     frameFollowsInput();
 }
 
 void onMotion(int x, int y) {
+    takeKeys();
     if (theController) theController->pointerDragged(x, y);
     frameFollowsInput();
 }
 
-void onKeyboard(unsigned char key, int, int) {
-    if (theController) theController->keyPressed(key);
-    if (theController && theController->endRequested) theProcess.end(0);  // Escape
-    frameFollowsInput();
-}
-
-void onKeyboardUp(unsigned char key, int, int) {
-    if (theController) theController->keyReleased(key);
-    frameFollowsInput();
-}
-
-void onSpecial(int key, int, int) {
-    if (theController) theController->specialPressed(key);
-    frameFollowsInput();
-}
-
-void onSpecialUp(int key, int, int) {
-    if (theController) theController->specialReleased(key);
-    frameFollowsInput();
-}
+// GLUT's key callbacks only say that key events wait: GLUT passes no key
+// whose character lies outside Latin-1, and its release can name another
+// character than its press.
+void onKeyboard(unsigned char, int, int) { takeKeys(); }
+void onKeyboardUp(unsigned char, int, int) { takeKeys(); }
+void onSpecial(int, int, int) { takeKeys(); }
+void onSpecialUp(int, int, int) { takeKeys(); }
 
 // Re-arming before the work keeps the period at 16 ms however long the tick
 // takes; the pacer's wait between frames ends when the next one is due. A
@@ -100,6 +103,8 @@ void onTimer(int) {
     theProcess.endOnSignal();
     theApp->pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + theApp->timerIntervalMs;
     glutTimerFunc(theApp->timerIntervalMs, onTimer, 0);
+    // Keys GLUT passed no callback for wait at most a tick.
+    takeKeys();
     // A tick that changed nothing asks for nothing; with no frame wanted
     // either, the world is at rest (a held key or a flight never rests it).
     if (theApp->controller->tick())
@@ -110,7 +115,7 @@ void onTimer(int) {
     // A document's full-size texture arrives at rest too.
     if (theProcess.textures && theProcess.textures->uploadFinishedDetail()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.
-    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, glutGet(GLUT_ELAPSED_TIME)))
+    if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, keeperClockMs()))
         theApp->requestFrame();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 struct InteractionController;
+struct KeyEvent;
 struct WorldApp;
 
 extern WorldApp* theApp;                       // set by the process entry
@@ -19,6 +20,8 @@ void onReshape(int width, int height);
 void onMouse(int button, int state, int x, int y);
 void onPassiveMotion(int x, int y);
 void onMotion(int x, int y);
+void takeKeys();  // every key event waiting on the keyboard's connection, to onKey in order
+void onKey(const KeyEvent& key);
 void onKeyboard(unsigned char key, int x, int y);
 void onKeyboardUp(unsigned char key, int x, int y);
 void onSpecial(int key, int x, int y);

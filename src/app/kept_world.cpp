@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "state/arrangement_capture.h"
 #include "state/file_identity.h"
 #include "state/state_location.h"
+#include "text/screen_text.h"
 
 namespace {
 
@@ -54,25 +56,64 @@ std::string restoredNotice(std::size_t renamed, std::size_t gone) {
     return said.empty() ? "" : "Arrangement restored: " + said;
 }
 
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// A message line: `before`, then the file's name whole (its folder is the
+// state folder), shortened in the middle only when the line is too short
+// for it, then `after` when there is room for it too.
+std::string lineNaming(const std::string& before, const std::string& path, const std::string& after = "") {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string line = before + name + after;
+    if (line.size() <= kScreenTextLimit) return line;
+    std::size_t room = kScreenTextLimit > before.size() ? kScreenTextLimit - before.size() : 0;
+    return before + shortenedInMiddle(name, room);
+}
+
+// "documents[3].x, camera.y" and how many more.
+std::string correctedFields(const std::vector<std::string>& fields) {
+    const std::size_t named = 3;
+    std::string text;
+    for (std::size_t i = 0; i < fields.size() && i < named; ++i) text += (i ? ", " : "") + fields[i];
+    if (fields.size() > named) text += " and " + std::to_string(fields.size() - named) + " more";
+    return text;
+}
+
 }  // namespace
+
+long long keeperClockMs() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string shortenedInMiddle(const std::string& text, std::size_t room) {
+    const std::string gap = "...";
+    if (text.size() <= room) return text;
+    if (room <= gap.size()) return gap.substr(0, room);
+    std::size_t head = (room - gap.size()) / 2;
+    std::size_t tail = room - gap.size() - head;
+    while (head > 0 && continuesCharacter(text[head])) --head;
+    std::size_t from = text.size() - tail;
+    while (from < text.size() && continuesCharacter(text[from])) ++from;
+    return text.substr(0, head) + gap + text.substr(from);
+}
 
 void KeptWorld::open(const std::vector<std::string>& namingPaths, const std::vector<std::string>& spelledPaths,
                      bool startFresh) {
     fresh = startFresh;
     std::string folder = stateFolderFromEnvironment();
     if (folder.empty()) {
-        notices.push_back("Arrangement not kept: no home folder to keep it in");
+        notice("Arrangement not kept: no home folder to keep it in");
         return;
     }
     statePath = folder + "/" + stateFileName(namingPaths);
     if (!lock.acquire(statePath))
-        notices.push_back(lock.problem == "open elsewhere"
-                              ? "Arrangement open elsewhere: changes here are not saved"
-                              : "Arrangement not saved: " + lock.problem);
+        notice(lock.problem == "open elsewhere" ? "Arrangement open elsewhere: changes here are not saved"
+                                                : "Arrangement not saved: " + lock.problem);
     else {
         removeUnfinishedWrites(statePath);
         adoptSpelledName(statePath, folder + "/" + stateFileName(spelledPaths));
     }
+    keeper.writer = &writer;
 }
 
 void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& controller,
@@ -83,9 +124,11 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
     FileIdentities kept;  // what the file knew of them
     if (!statePath.empty() && !fresh) {
         StateRead read = readStateFile(statePath, std::time(nullptr), lock.held);
-        if (read.status == StateReadStatus::Unreadable)
-            notices.push_back("Arrangement unreadable (" + read.problem + ")" +
-                              (read.movedTo.empty() ? "" : ", set aside as " + read.movedTo));
+        if (read.status == StateReadStatus::Unreadable && read.movedTo.empty())
+            notice("Arrangement unreadable (" + read.problem + ")");
+        else if (read.status == StateReadStatus::Unreadable)
+            notice("Arrangement unreadable (" + read.problem + "), set aside as " + read.movedTo,
+                   lineNaming("Arrangement unreadable, set aside as ", read.movedTo, " (" + read.problem + ")"));
         if (read.status == StateReadStatus::Read) {
             kept = read.arrangement.identities;
             identities = identifyFiles(files, kept);
@@ -95,26 +138,37 @@ void KeptWorld::restore(Scene& scene, Camera& camera, InteractionController& con
                 [&controller](float x, float y, float z) { return controller.newDocument(x, y, z); });
             controller.collections.insert(controller.collections.end(), report.collections.begin(),
                                           report.collections.end());
-            removed = read.arrangement.removed;
+            controller.showKeptPages();
+            removed = std::move(read.arrangement.removed);
             // A deletion outlives its file: so does what finds the file again.
             for (const auto& [file, identity] : read.arrangement.identities) identities.emplace(file, identity);
-            std::string notice = restoredNotice(renamed, report.gone);
-            if (!notice.empty()) notices.push_back(notice);
+            std::string restored = restoredNotice(renamed, report.gone);
+            if (!restored.empty()) notice(restored);
+            if (!read.corrected.empty())
+                notice("Arrangement restored, out of range and corrected: " + correctedFields(read.corrected));
         }
     }
     collectSubFolders(subFolders, scene, controller.collections);
     if (!statePath.empty()) {
         if (identities.empty()) identities = identifyFiles(files, kept);
-        begunWith = filesBegunWith(scene, removed);
+        // What was removed before stays removed and is handed to every write
+        // as it is: each look counts only what this run deleted.
+        begunWith = documentsPerFile(scene);
+        for (const auto& [file, count] : removed) {
+            auto found = identities.find(file);
+            if (found != identities.end()) removedIdentities.emplace(file, found->second);
+        }
+        keeper.removedBefore = std::make_shared<const FileCounts>(std::move(removed));
         keeper.begin(statePath, capture(scene, camera), lock.held);
         keeper.markBegun(worldMarkOf(scene, camera));
+        keeper.setAsideFirst = fresh;
         begun = true;
     }
-    // At most two (the lock, then what was read), on one line.
+    // The lock, then what was read, on one line; said whole on standard error.
     std::string shown;
-    for (const std::string& notice : notices) {
-        std::cerr << "orrelan-world: " << notice << std::endl;
-        shown += (shown.empty() ? "" : "; ") + notice;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        std::cerr << "orrelan-world: " << notices[i] << std::endl;
+        shown += (shown.empty() ? "" : "; ") + noticeLines[i];
     }
     if (!shown.empty()) scene.setHudLine(shown, kArrangementNoticeLine);
 }
@@ -123,6 +177,13 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
     if (!begun || !keeper.lookDue(nowMs)) return false;
     KeeperReport report = keeper.look(
         worldMarkOf(scene, camera), [&] { return capture(scene, camera); }, nowMs);
+    bool changedLine = false;
+    if (!report.setAside.empty()) {
+        std::cerr << "orrelan-world: Arrangement before --fresh set aside as " << report.setAside << std::endl;
+        scene.setHudLine(lineNaming("Arrangement before --fresh set aside as ", report.setAside),
+                         kArrangementNoticeLine);
+        changedLine = true;
+    }
     if (!report.message.empty()) {
         tell(scene, kArrangementSaveLine, report.message);
         failureShown = true;
@@ -133,17 +194,23 @@ bool KeptWorld::keep(Scene& scene, const Camera& camera, long long nowMs) {
         failureShown = false;
         return true;
     }
-    return false;
+    return changedLine;
 }
 
 bool KeptWorld::saveNow(Scene& scene, const Camera& camera) {
     if (!begun) return true;
-    Arrangement current = capture(scene, camera);
-    keeper.saveNow(current);
-    // A failure said before in the world is said again: this is the last chance to read it.
-    const bool failed = keeper.mayWrite && !(current == keeper.saved);
-    if (failed) std::cerr << "orrelan-world: Arrangement not saved: " << keeper.lastProblem << std::endl;
-    return !failed;
+    KeeperReport report = keeper.saveNow(capture(scene, camera));
+    if (!report.setAside.empty())
+        std::cerr << "orrelan-world: Arrangement before --fresh set aside as " << report.setAside << std::endl;
+    if (report.failed)
+        std::cerr << "orrelan-world: " << (report.message.empty() ? "Arrangement not saved" : report.message)
+                  << std::endl;
+    return !report.failed;
+}
+
+void KeptWorld::notice(const std::string& text, const std::string& line) {
+    notices.push_back(text);
+    noticeLines.push_back(line.empty() ? text : line);
 }
 
 void KeptWorld::tell(Scene& scene, int line, const std::string& text) {
@@ -154,5 +221,7 @@ void KeptWorld::tell(Scene& scene, int line, const std::string& text) {
 Arrangement KeptWorld::capture(const Scene& scene, const Camera& camera) const {
     Arrangement arrangement = captureArrangement(scene, camera, begunWith);
     arrangement.identities = identitiesNamed(arrangement, identities);
+    // The files deleted in earlier runs are written from the keeper's list: so is what finds them again.
+    arrangement.identities.insert(removedIdentities.begin(), removedIdentities.end());
     return arrangement;
 }

@@ -35,7 +35,7 @@ std::vector<std::string> wrapped(const std::string& name, TextStyle style, int w
 
 }  // namespace
 
-CardText cardText(const char* path, const FileKind& kind) {
+CardText cardText(const char* path, const MimeKind& kind) {
     CardText text;
     text.name = baseName(path);
     text.kind = kind.description;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "assets/file_kind.h"
+#include "assets/mime_kind.h"
 #include "text/text_layout.h"
 
 // The lines a card shows below its band: the name's, then the kind, then the
@@ -15,6 +15,6 @@ struct CardText {
     std::string name, kind, size;
     std::string badge;  // big in the band: the name's extension in capitals, or "Folder"
 };
-CardText cardText(const char* path, const FileKind& kind);
+CardText cardText(const char* path, const MimeKind& kind);
 
 void renderCard(const CardText& text, bool folder, RgbCanvas& page);

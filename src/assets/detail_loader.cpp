@@ -99,7 +99,7 @@ void DetailLoader::work() {
                 result.chain = std::move(overview.chain);
             } else {
                 DecodedTexture decoded =
-                    decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced);
+                    decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
                 result.decoded = decoded.decoded;
                 result.chain = std::move(decoded.chain);
             }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "assets/card.h"
-#include "assets/file_kind.h"
+#include "assets/mime_kind.h"
 #include "assets/text_page.h"
 
 // Painted at the page's proportions, as a photograph is decoded: the chain
@@ -17,7 +17,7 @@ TextureSides pageSides(int sideLimit) {
 
 DocumentPage renderDocumentPage(const char* path, int sideLimit) {
     DocumentPage page;
-    const FileKind kind = fileKindOf(path);
+    const MimeKind kind = mimeKindOf(path);
     if (kind.picture) return page;
     const TextureSides sides = pageSides(sideLimit);
     RgbCanvas canvas(sides.width, sides.height, 255, 255, 255);

@@ -145,6 +145,7 @@ ImageDecode decodeImageFile(const char* path) {
         return decode;
     }
     if (type == IL_TYPE_UNKNOWN) type = ilDetermineTypeF(file);
+    decode.type = type;
     if (type == IL_TYPE_UNKNOWN) {
         decode.refusals.push_back(IL_INVALID_EXTENSION);
     } else if (headerDecodedBytes(type, file) > kDecodeByteLimit) {

@@ -33,6 +33,7 @@ struct ImageDecode {
     // bytes than its sides need), and IL_INVALID_EXTENSION first when
     // neither the name nor the contents tell the format (as ilLoadImage says).
     std::vector<ILenum> refusals;
+    ILenum type = IL_TYPE_UNKNOWN;  // the decoder chosen
 };
 
 // Decodes path into the bound DevIL image, choosing the decoder by the

@@ -1,5 +1,7 @@
 #include "assets/image_folder.h"
 
+#include "assets/file_decode.h"
+
 #include <IL/il.h>
 
 #include <algorithm>
@@ -10,8 +12,9 @@
 namespace fs = std::filesystem;
 
 bool hasImageExtension(const std::string& fileName) {
-    // The library's own table of extensions; it needs no initialisation.
-    return ilTypeFromExt(fileName.c_str()) != IL_TYPE_UNKNOWN;
+    // The library's own table of extensions (it needs no initialisation), and
+    // the kinds our own decoders draw besides.
+    return ilTypeFromExt(fileName.c_str()) != IL_TYPE_UNKNOWN || hasOwnDecoderExtension(fileName);
 }
 
 namespace {

@@ -244,14 +244,23 @@ toff_t tiffSize(thandle_t stream) {
 int mapNoTiff(thandle_t, void**, toff_t*) { return 0; }
 void unmapNoTiff(thandle_t, void*, toff_t) {}
 
-// DevIL holds every page of a TIFF at once, each in its own form.
-std::uint64_t tiffBytes(std::FILE* file) {
+}  // namespace
+
+TIFF* openQuietTiff(std::FILE* file) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietTiff, nullptr);
     TIFF* tiff = TIFFClientOpenExt("image", "rm", file, readTiff, writeNoTiff, seekTiff, keepTiffOpen, tiffSize,
                                    mapNoTiff, unmapNoTiff, options);
     TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+namespace {
+
+// DevIL holds every page of a TIFF at once, each in its own form.
+std::uint64_t tiffBytes(std::FILE* file) {
+    TIFF* tiff = openQuietTiff(file);
     if (!tiff) return 0;
     // Pages are read until past 4 GiB, far more than any decode takes.
     std::uint64_t total = 0;
@@ -270,6 +279,23 @@ std::uint64_t tiffBytes(std::FILE* file) {
     } while (total <= std::numeric_limits<std::uint32_t>::max() && TIFFReadDirectory(tiff));
     TIFFClose(tiff);
     return total;
+}
+
+std::uint32_t big16(const std::vector<unsigned char>& bytes, std::size_t at) { return bytes[at] << 8 | bytes[at + 1]; }
+
+std::uint32_t big32(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return big16(bytes, at) << 16 | big16(bytes, at + 2);
+}
+
+// Every channel at its depth, and never less than RGBA, which DevIL's
+// reader makes of a layered file.
+std::uint64_t psdBytes(std::FILE* file) {
+    const std::vector<unsigned char> head = readHead(file, 26);
+    if (head.size() < 26 || big32(head, 0) != 0x38425053) return 0;  // "8BPS"
+    const std::uint32_t channels = big16(head, 12), height = big32(head, 14), width = big32(head, 18);
+    const std::uint32_t bytesPerChannel = (big16(head, 22) + 7) / 8;
+    const std::uint64_t pixel = std::max<std::uint64_t>(kRgbaBytes, std::uint64_t(channels) * bytesPerChannel);
+    return formBytes(width, height, pixel);
 }
 
 std::uint64_t bytesOfType(ILenum type, std::FILE* file) {
@@ -294,6 +320,8 @@ std::uint64_t bytesOfType(ILenum type, std::FILE* file) {
             return sgiBytes(file);
         case IL_HDR:
             return hdrBytes(file);
+        case IL_PSD:
+            return psdBytes(file);
         default:
             return 0;
     }
@@ -306,6 +334,16 @@ std::uint64_t pixelBytes(std::uint64_t width, std::uint64_t height, std::uint64_
     if (width == 0 || height == 0 || bytesPerPixel == 0) return 0;
     if (height > most / width || bytesPerPixel > most / (width * height)) return most;
     return width * height * bytesPerPixel;
+}
+
+bool headerIsRead(ILenum type) {
+    switch (type) {
+        case IL_JPG: case IL_PNG: case IL_TIF: case IL_BMP: case IL_GIF: case IL_TGA:
+        case IL_PNM: case IL_PCX: case IL_SGI: case IL_HDR: case IL_PSD:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::uint64_t headerDecodedBytes(ILenum type, std::FILE* file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <IL/il.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,14 @@
 // does not read: DevIL then decodes it under its allocator's limit, or says
 // why not. Leaves the file rewound.
 std::uint64_t headerDecodedBytes(ILenum type, std::FILE* file);
+
+// Whether headerDecodedBytes reads headers of that type: DevIL is given no
+// other, since nothing would stop its arithmetic wrapping.
+bool headerIsRead(ILenum type);
+
+// A TIFF read from the stream by libtiff, its errors and warnings kept to
+// the handle (none to standard error, nothing global): TIFFClose it.
+TIFF* openQuietTiff(std::FILE* file);
 
 // width x height x bytesPerPixel, never wrapping: UINT64_MAX past that.
 std::uint64_t pixelBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel);

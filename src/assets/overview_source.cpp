@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "assets/file_decode.h"
 #include "assets/image_decode.h"
 #include "assets/mipmap_build.h"
 #include "assets/thumbnail_cache.h"
@@ -22,7 +23,7 @@ Overview fromThumbnail(const Thumbnail& thumbnail, int sideLimit, OverviewFrom f
             : boxScaleRgb(thumbnail.rgb.data(), thumbnail.width, thumbnail.height, sides.width, sides.height);
     overview.decoded = true;
     overview.from = from;
-    overview.image = ImageSize{thumbnail.imageWidth, thumbnail.imageHeight};
+    overview.image = ImageSize{thumbnail.imageWidth, thumbnail.imageHeight, 1};
     overview.chain = buildMipmapChain(std::move(scaled), sides.width, sides.height);
     overview.chain.imageWidth = thumbnail.imageWidth;
     overview.chain.imageHeight = thumbnail.imageHeight;
@@ -57,13 +58,16 @@ bool writeOverviewThumbnail(const PendingThumbnail& pending) {
 }
 
 Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails) {
+    // A thumbnail is of a file's first page and tells no page count: a
+    // document of pages is drawn from its file.
+    thumbnails = thumbnails && stamp.page == 0 && fileKindOf(path) != FileKind::Pdf;
     if (thumbnails) {
         Thumbnail found = usableThumbnail(stamp, ThumbnailSize::XLarge, sideLimit);
         if (found.found) return fromThumbnail(found, sideLimit, OverviewFrom::XLargeThumbnail);
         if (useLarge) found = usableThumbnail(stamp, ThumbnailSize::Large, sideLimit);
         if (found.found) return fromThumbnail(found, sideLimit, OverviewFrom::LargeThumbnail);
     }
-    DecodedTexture decoded = decodeTextureChain(path, sideLimit, JpegDecoding::Reduced);
+    DecodedTexture decoded = decodeTextureChain(path, sideLimit, JpegDecoding::Reduced, stamp.page);
     Overview overview;
     overview.decoded = decoded.decoded;
     overview.image = decoded.image;

@@ -51,8 +51,11 @@ bool FileStamp::read(const char* filePath) {
 bool FileStamp::sameFileAs(const FileStamp& other) const {
     return path == other.path && device == other.device && inode == other.inode && size == other.size &&
            modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
-           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
+           changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
+           page == other.page;
 }
+
+std::string FileStamp::key() const { return page == 0 ? path : path + "\n" + std::to_string(page); }
 
 std::size_t MipmapChain::bytes() const {
     std::size_t total = 0;
@@ -98,10 +101,10 @@ GLuint MipmapChain::upload() const {
 }
 
 const MipmapChain* TextureCache::find(const FileStamp& stamp) {
-    auto found = entries.find(stamp.path);
+    auto found = entries.find(stamp.key());
     if (found == entries.end()) return nullptr;
     if (!found->second.stamp.sameFileAs(stamp)) {
-        forget(stamp.path);
+        forget(stamp.key());
         return nullptr;
     }
     found->second.lastUse = ++uses;
@@ -109,15 +112,15 @@ const MipmapChain* TextureCache::find(const FileStamp& stamp) {
 }
 
 void TextureCache::keep(const FileStamp& stamp, MipmapChain chain) {
-    forget(stamp.path);
+    forget(stamp.key());
     if (chain.levels.empty() || chain.bytes() > byteBudget) return;
     bytes += chain.bytes();
-    entries[stamp.path] = Entry{stamp, std::move(chain), ++uses};
+    entries[stamp.key()] = Entry{stamp, std::move(chain), ++uses};
     evictBeyondBudget();
 }
 
-void TextureCache::forget(const std::string& path) {
-    auto found = entries.find(path);
+void TextureCache::forget(const std::string& key) {
+    auto found = entries.find(key);
     if (found == entries.end()) return;
     bytes -= found->second.chain.bytes();
     entries.erase(found);

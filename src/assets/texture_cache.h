@@ -20,10 +20,15 @@ struct FileStamp {
     // The inode's change time: a file rewritten in place with its
     // modification time put back (cp -p, touch -r) still shows a new one.
     long long changedSeconds = 0, changedNanoseconds = 0;
+    // Which page of a document of pages (a PDF) the texture shows, from 0.
+    int page = 0;
 
     // False for anything but a regular file that can be examined.
     bool read(const char* filePath);
     bool sameFileAs(const FileStamp& other) const;
+    // The path, and the page where it is not the first: what textures of
+    // the file and kept chains are found by.
+    std::string key() const;
 };
 
 struct MipmapLevel {
@@ -36,6 +41,7 @@ struct MipmapChain {
     GLenum format = GL_RGB;
     std::vector<MipmapLevel> levels;  // level 0 first, down to 1x1
     int imageWidth = 0, imageHeight = 0;  // the decoded image's own size
+    int pageCount = 1;                    // of the document it is a page of
 
     std::size_t bytes() const;
     // Every level of a texture as it is stored, read back from the driver.
@@ -50,7 +56,7 @@ struct TextureCache {
         MipmapChain chain;
         unsigned long lastUse = 0;
     };
-    std::unordered_map<std::string, Entry> entries;  // by absolute path
+    std::unordered_map<std::string, Entry> entries;  // by FileStamp::key()
     std::size_t byteBudget = 256u << 20;  // beyond it the least recently used go
     std::size_t bytes = 0;
     unsigned long uses = 0;
@@ -58,7 +64,7 @@ struct TextureCache {
     // The chain kept for the file as it is now; a stale entry is dropped.
     const MipmapChain* find(const FileStamp& stamp);
     void keep(const FileStamp& stamp, MipmapChain chain);
-    void forget(const std::string& path);
+    void forget(const std::string& key);
     void clear();
 
   private:

@@ -1,123 +1,74 @@
 #include "assets/texture_loader.h"
 
-#include <IL/il.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "assets/document_page.h"
+#include "assets/file_decode.h"
 #include "assets/image_decode.h"
 #include "assets/mipmap_build.h"
-#include "assets/reduced_jpeg.h"
 
 namespace {
 
-const char* devilErrorLine(ILenum error) {
-    switch (error) {
-        case IL_INVALID_ENUM:
-            return "--Invalid Enum!\n";
-        case IL_FORMAT_NOT_SUPPORTED:
-            return "--Unsupported Format!\n";
-        case IL_INVALID_VALUE:
-            return "--Invalid Value passed!\n";
-        case IL_INVALID_FILE_HEADER:
-            return "--Invalid file header!\n";
-        case IL_COULD_NOT_OPEN_FILE:
-            return "--Could not open file!\n";
-        case IL_INVALID_EXTENSION:
-            return "--Invalid extension!\n";
-        case IL_LIB_JPEG_ERROR:
-            return "--JPEG library error!\n";
-        default:
-            return "--Uncategorized error\n";
+// The whole path in quotes, then the path the decoder was given (the same:
+// the loader's names are never cut), then what went wrong in its words.
+// Written whole in one call under a lock, so that reports of decodes on
+// other threads never interleave with it.
+void reportLoadFailure(const char* path, const DecodedPixels& pixels) {
+    std::string report;
+    if (pixels.conversionFailed) {
+        report = "LoadTexture: Couldn't convert texture!\n";
+    } else {
+        report = std::string("LoadTexture: Error Loading file \"") + path + "\"!\n" + path + "\n";
+        report += pixels.reportLines.empty() ? decodeFailureLine(pixels.failure) : pixels.reportLines;
     }
-}
-
-// The whole path in quotes, then the (possibly cut) path DevIL was given,
-// then the loader's own refusals, if any, and one line per error DevIL recorded.
-void reportLoadFailure(const char* path, const char* passedPath, const std::vector<ILenum>& refusals) {
-    std::printf("LoadTexture: Error Loading file \"%s\"!\n", path);
-    std::printf("%s\n", passedPath);
-    for (ILenum refusal : refusals) std::fputs(devilErrorLine(refusal), stdout);
-    for (ILenum error = ilGetError(); error != IL_NO_ERROR; error = ilGetError())
-        std::fputs(devilErrorLine(error), stdout);
+    static std::mutex reporting;
+    std::lock_guard<std::mutex> lock(reporting);
+    std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
-}
-
-// Errors left over from an earlier call must not be reported for this one.
-void discardDevilErrors() {
-    while (ilGetError() != IL_NO_ERROR) {
-    }
-}
-
-// DevIL's part of a decode, under its mutex from the first call to the
-// last: its image is copied or scaled before it is let go.
-bool decodeWithDevil(const char* path, int sideLimit, DecodedTexture& decoded, TextureImage& fitted) {
-    std::lock_guard<std::mutex> devil(devilMutex());
-    // This DevIL takes narrow file names, so the path is passed whole: a
-    // user's file deep in a folder tree must load as a short name does.
-    const char* passedPath = path;
-
-    discardDevilErrors();
-    ILuint image;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    ImageDecode decode = decodeImageFile(passedPath);
-    if (!decode.loaded) {
-        reportLoadFailure(path, passedPath, decode.refusals);
-        ilDeleteImages(1, &image);
-        return false;
-    }
-    if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        std::printf("LoadTexture: Couldn't convert texture!\n");
-        std::fflush(stdout);
-        ilDeleteImages(1, &image);
-        return false;
-    }
-    decoded.image = ImageSize{ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
-    // The first row of DevIL's data becomes texture row t = 0.
-    fitted = fitBoundImage(sideLimit);
-    if (fitted.scaled.empty())
-        fitted.scaled.assign(fitted.devilPixels, fitted.devilPixels + std::size_t(fitted.width) * fitted.height * 3);
-    fitted.devilPixels = nullptr;
-    ilDeleteImages(1, &image);
-    return true;
-}
-
-DecodedTexture finished(ImageSize image, TextureImage texture) {
-    DecodedTexture decoded;
-    decoded.decoded = true;
-    decoded.image = image;
-    decoded.chain = buildMipmapChain(std::move(texture.scaled), texture.width, texture.height);
-    decoded.chain.imageWidth = image.width;
-    decoded.chain.imageHeight = image.height;
-    return decoded;
 }
 
 }  // namespace
 
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding) {
-    // Text files and files no decoder draws get pages of their own.
-    DocumentPage page = renderDocumentPage(path, sideLimit);
-    if (page.drawn) return finished(page.image, std::move(page.texture));
-    if (jpegDecoding == JpegDecoding::Reduced) {
-        ReducedJpeg reduced = decodeReducedJpeg(path, sideLimit);
-        if (reduced.decoded)
-            return finished(ImageSize{reduced.imageWidth, reduced.imageHeight}, std::move(reduced.texture));
-        // Anything else, a broken photo too, is DevIL's, which reports it as ever.
-    }
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page) {
     DecodedTexture decoded;
-    TextureImage fitted;
-    if (!decodeWithDevil(path, sideLimit, decoded, fitted)) return decoded;
-    return finished(decoded.image, std::move(fitted));
+    // Text files and files no decoder draws get pages of their own.
+    DocumentPage drawnPage = renderDocumentPage(path, sideLimit);
+    if (drawnPage.drawn) {
+        decoded.decoded = true;
+        decoded.image = drawnPage.image;
+        decoded.chain =
+            buildMipmapChain(std::move(drawnPage.texture.scaled), drawnPage.texture.width, drawnPage.texture.height);
+        decoded.chain.imageWidth = drawnPage.image.width;
+        decoded.chain.imageHeight = drawnPage.image.height;
+        return decoded;
+    }
+    DecodeLimits limits;
+    limits.sideLimit = sideLimit;
+    limits.reducedJpeg = jpegDecoding == JpegDecoding::Reduced;
+    limits.page = page;
+    DecodedPixels pixels = decodeFile(path, limits);
+    if (!pixels.decoded()) {
+        reportLoadFailure(path, pixels);
+        return decoded;
+    }
+    decoded.decoded = true;
+    decoded.image = ImageSize{pixels.imageWidth, pixels.imageHeight, pixels.pageCount};
+    decoded.chain = buildMipmapChain(std::move(pixels.rgb), pixels.width, pixels.height);
+    decoded.chain.imageWidth = pixels.imageWidth;
+    decoded.chain.imageHeight = pixels.imageHeight;
+    decoded.chain.pageCount = pixels.pageCount;
+    return decoded;
 }
 
-GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding) {
-    const DecodedTexture decoded = decodeTextureChain(path, std::min(sideLimit, textureSideLimit()), jpegDecoding);
+GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding, int page) {
+    const DecodedTexture decoded =
+        decodeTextureChain(path, std::min(sideLimit, textureSideLimit()), jpegDecoding, page);
     if (!decoded.decoded) return kTextureLoadFailed;
     if (size) *size = decoded.image;
     return decoded.chain.upload();

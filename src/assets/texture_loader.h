@@ -1,5 +1,5 @@
 // The texture loader: an image file to a mipmapped RGB OpenGL texture, decoded
-// by DevIL (or libjpeg, reduced_jpeg.h) into a mipmap chain built on the CPU
+// by the decoder of its kind (file_decode.h) into a mipmap chain built on the CPU
 // (mipmap_build.h), then uploaded. Every load decodes the file and makes a
 // texture of its own; documents share one per file through the
 // TextureRegistry. Failures are reported on standard output.
@@ -19,6 +19,7 @@ GLuint loadTextureFile(const char* path);
 
 struct ImageSize {
     int width = 0, height = 0;
+    int pages = 1;  // of a document of pages
 };
 
 // A document's texture is at most this long on its longer side: 2048 x 1024
@@ -27,7 +28,7 @@ struct ImageSize {
 constexpr int kDocumentTextureSideLimit = 2048;
 
 // Reduced: a JPEG photo much larger than its texture is decoded at a
-// fraction of its size (reduced_jpeg.h); the rest, and Whole, by DevIL.
+// fraction of its size (jpeg_decode.h); Whole: every file at its own size.
 enum class JpegDecoding { Whole, Reduced };
 
 struct DecodedTexture {
@@ -42,12 +43,13 @@ struct DecodedTexture {
 // a worker thread while the GL thread loads other files. Failures are
 // reported on standard output in the loader's words, exactly as
 // decodeTextureFile reports them.
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding);
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page = 0);
 
 // decodeTextureChain, at most sideLimit and textureSideLimit(), then
 // uploaded, telling the decoded image's own size when `size` is given.
+// page: of a document of pages (a PDF), from 0.
 GLuint decodeTextureFile(const char* path, ImageSize* size = nullptr, int sideLimit = kTextureSideLimit,
-                         JpegDecoding jpegDecoding = JpegDecoding::Whole);
+                         JpegDecoding jpegDecoding = JpegDecoding::Whole, int page = 0);
 
 // A new texture name, bound to GL_TEXTURE_2D, with the loader's parameters
 // (and the modulate environment) set, its image still to come.

@@ -74,11 +74,12 @@ void TextureRegistry::holdLevels(SharedTexture& made, const MipmapChain& chain, 
     }
 }
 
-GLuint TextureRegistry::acquire(const char* path) {
+GLuint TextureRegistry::acquire(const char* path, int page) {
     FileStamp stamp;
     bool shareable = stamp.read(path);
+    stamp.page = page;
     if (shareable) {
-        auto current = currentByPath.find(stamp.path);
+        auto current = currentByPath.find(stamp.key());
         if (current != currentByPath.end()) {
             SharedTexture& shared = byName[current->second];
             if (shared.stamp.sameFileAs(stamp)) {
@@ -105,8 +106,8 @@ GLuint TextureRegistry::acquire(const char* path) {
     if (kept) {
         overview.decoded = true;
         overview.chain = *kept;
-        overview.image = ImageSize{kept->imageWidth, kept->imageHeight};
-        theTextureCache().forget(stamp.path);  // the texture holds it now
+        overview.image = ImageSize{kept->imageWidth, kept->imageHeight, kept->pageCount};
+        theTextureCache().forget(stamp.key());  // the texture holds it now
     } else {
         overview = makeOverview(stamp, path, overviewSideLimit(), true, true);
         if (overview.from == OverviewFrom::Decode)
@@ -118,11 +119,12 @@ GLuint TextureRegistry::acquire(const char* path) {
     }
     made.imageWidth = overview.image.width;
     made.imageHeight = overview.image.height;
+    made.pageCount = overview.image.pages;
     made.serial = ++serials;
     setDetailSides(made);
     // A 256 thumbnail upscaled serves far off only; its overview is decoded when it is wanted.
     holdLevels(made, overview.chain, overview.from != OverviewFrom::LargeThumbnail);
-    currentByPath[stamp.path] = made.name;
+    currentByPath[stamp.key()] = made.name;
     byName[made.name] = made;
     return made.name;
 }
@@ -149,10 +151,11 @@ void TextureRegistry::release(GLuint name) {
     if (shared.current && shared.overview != 0 && theTextureCache().byteBudget > 0) {
         MipmapChain chain = MipmapChain::readFrom(shared.overview, 3, GL_RGB);
         chain.imageWidth = shared.imageWidth;
+        chain.pageCount = shared.pageCount;
         chain.imageHeight = shared.imageHeight;
         theTextureCache().keep(shared.stamp, std::move(chain));
     }
-    if (shared.current) currentByPath.erase(shared.stamp.path);
+    if (shared.current) currentByPath.erase(shared.stamp.key());
     if (shared.detail != 0) dropDetail(shared);
     if (shared.far != 0 && shared.overview != 0) dropOverview(shared);
     glDeleteTextures(1, &name);
@@ -334,5 +337,6 @@ void endTextureRegistry() {
 }
 
 GLuint acquireSharedTexture(const char* path) { return theTextureRegistry().acquire(path); }
+GLuint acquireSharedPage(const char* path, int page) { return theTextureRegistry().acquire(path, page); }
 
 void releaseSharedTexture(GLuint name) { theTextureRegistry().release(name); }

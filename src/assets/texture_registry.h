@@ -54,6 +54,7 @@ struct SharedTexture {
     bool overviewFailed = false;  // could not be read again: its documents keep the far level
     int imageWidth = 0;      // the image's own size, before any rescaling
     int imageHeight = 0;
+    int pageCount = 1;       // pages of the document (a PDF), its stamp telling which one this is
     unsigned users = 0;
     bool current = true;     // what the next load of its path gets, unless the file changed
     unsigned long serial = 0;  // tells a finished decode whose texture it is for
@@ -93,7 +94,7 @@ struct TextureRegistry {
     // it is now, or a new one (from the chain kept since the file's last
     // texture went, or decoded). A failure is the loader's failure value,
     // reported as the loader reports it, and never shared.
-    GLuint acquire(const char* path);
+    GLuint acquire(const char* path, int page = 0);
     // Gives one share back. The last share deletes the texture and keeps its
     // chain, so the file is not decoded again if it comes back. A name the
     // registry never handed out is deleted at once: it had one owner.
@@ -136,6 +137,7 @@ struct TextureRegistry {
 TextureRegistry& theTextureRegistry();
 void endTextureRegistry();
 
-// A document's image: a share of the file's texture.
+// A document's image: a share of the file's texture (of that page of a PDF).
 GLuint acquireSharedTexture(const char* path);
+GLuint acquireSharedPage(const char* path, int page);
 void releaseSharedTexture(GLuint name);

@@ -9,9 +9,6 @@
 
 namespace {
 
-const float kBoxXZ = 5000;
-const float kFloor = 1.1f;
-const float kCeiling = 1000;
 const float kPitchLimit = 89.8f;
 
 float clampAxis(float value, float low, float high) {
@@ -37,9 +34,9 @@ bool strafeSideways(Camera& camera, float distance, float turn) {
 Camera::Camera() { clamp(); }
 
 void Camera::clamp() {
-    x = clampAxis(x, -kBoxXZ, kBoxXZ);
-    y = clampAxis(y, kFloor, kCeiling);
-    z = clampAxis(z, -kBoxXZ, kBoxXZ);
+    x = clampAxis(x, -kCameraBoxXZ, kCameraBoxXZ);
+    y = clampAxis(y, kCameraFloor, kCameraCeiling);
+    z = clampAxis(z, -kCameraBoxXZ, kCameraBoxXZ);
 }
 
 Point3 Camera::viewDirection() const {

@@ -6,6 +6,11 @@ struct Point3 {
     float x, y, z;
 };
 
+// The camera's movement box: every pose it takes, and every one kept, lies within.
+constexpr float kCameraBoxXZ = 5000;
+constexpr float kCameraFloor = 1.1f;
+constexpr float kCameraCeiling = 1000;
+
 // Direction codes of WorldContext::moveCamera.
 enum class CameraMove : int { Rise = 0, Sink = 1, StrafeLeft = 2, StrafeRight = 3, Forward = 4, Backward = 5 };
 

@@ -22,11 +22,12 @@ namespace {
 
 const float kMoveStep = 1.5f;    // world units per tick per held arrow axis
 const float kScaleStep = 0.5f;   // per tick per held bracket key
-const float kMinScale = 0.1f;
 const float kLookDivisor = 5;    // pixels per degree: 0.2 degrees per pixel
 const float kSteeringSpeed = 0.05f;
 
-void setScale(WorldObject& object, float scale) { object.scale = scale < kMinScale ? kMinScale : scale; }
+void setScale(WorldObject& object, float scale) {
+    object.scale = scale < kMinDocumentScale ? kMinDocumentScale : scale > kMaxDocumentScale ? kMaxDocumentScale : scale;
+}
 
 }  // namespace
 

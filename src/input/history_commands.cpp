@@ -11,14 +11,6 @@
 #include "scene/world_context.h"
 #include "scene/world_object.h"
 
-namespace {
-
-// Ctrl with a letter comes through GLUT's keyboard path as the letter's control code.
-const unsigned char kControlY = 25;
-const unsigned char kControlZ = 26;
-
-}  // namespace
-
 std::string objectCountLabel(const char* verb, const std::vector<WorldObject*>& objects) {
     bool documents = std::all_of(objects.begin(), objects.end(),
                                  [](const WorldObject* object) { return object->kind == ObjectKind::Document; });
@@ -27,16 +19,16 @@ std::string objectCountLabel(const char* verb, const std::vector<WorldObject*>& 
     return std::string(verb) + " " + std::to_string(objects.size()) + " " + noun;
 }
 
-bool InteractionController::historyKey(unsigned char key, int modifiers) {
-    if (!(modifiers & GLUT_ACTIVE_CTRL)) return false;
-    if (key == kControlZ) {
-        if (modifiers & GLUT_ACTIVE_SHIFT)
+bool InteractionController::historyKey(const KeyEvent& key) {
+    if (!(key.modifiers & GLUT_ACTIVE_CTRL)) return false;
+    if (key.binding == 'z') {
+        if (key.modifiers & GLUT_ACTIVE_SHIFT)
             redoNext();
         else
             undoLast();
         return true;
     }
-    if (key == kControlY) {
+    if (key.binding == 'y') {
         redoNext();
         return true;
     }

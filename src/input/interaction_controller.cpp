@@ -1,7 +1,6 @@
 #include "input/interaction_controller.h"
 
 #include <GL/glut.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +18,6 @@
 
 namespace {
 
-const unsigned char kEscape = 27;
-const unsigned char kDelete = 127;
-const unsigned char kSpace = 32;
-const unsigned char kEnter = 13;
 const float kFlyToSpeed = 0.8f;
 const float kRecallSpeed = 1.0f;
 const int kBookmarkLine = 5;
@@ -53,7 +48,7 @@ bool viewCentreOnPlane(const Camera& camera, float height, Point3& onPlane) {
 
 InteractionController::InteractionController(WorldContext* worldContext) : context(worldContext) {
     history.attach(context->scene, &collections);
-    keyboard.reportRepeatsAsPresses();
+    keyboard.listen();
     WindowSize window = windowSizeNow();
     windowWidth = window.width;
     windowHeight = window.height;
@@ -76,64 +71,63 @@ void InteractionController::setSelectedTint(float red, float green, float blue) 
     for (WorldObject* object : selected) object->setTint(red, green, blue);
 }
 
-// Repeats of a held key come as presses without a release between them (see
-// the constructor): the first press acts, the repeats do nothing; held keys act by the tick.
-void InteractionController::keyPressed(unsigned char key) {
-    if (key == keyHeld) return;
-    keyHeld = key;
-    Scene* scene = context->scene;
-    scene->flightActive = false;
-    if (mouseLookEnabled && key == 'm') pointerSteering = !pointerSteering;
+void InteractionController::keyEvent(const KeyEvent& key) {
+    if (key.pressed)
+        keyPressed(key);
+    else
+        keyReleased(key);
+}
 
-    int modifiers = keyboard.heldModifiers();
-    if (historyKey(key, modifiers)) return;
-    bool handled = true;
-    switch (key) {
-        case kEscape:
-            // Ctrl with 3 or [ (and Ctrl+Shift+3 where digits need Shift) arrives as
-            // Escape's code; without Ctrl only the Escape key gives it.
-            if ((modifiers & GLUT_ACTIVE_CTRL) && !keyboard.keyDown(XK_Escape)) {
-                handled = false;
-                break;
-            }
+// Repeats of a held key act not at all: held keys act by the tick. Text an
+// input method composed (no keycode) binds nothing. Modifier keys alone and
+// the special keys leave a flight running, as the arrows steer it.
+void InteractionController::keyPressed(const KeyEvent& key) {
+    if (key.repeat || key.keycode == 0) return;
+    if (isSpecialKey(key.binding)) {
+        specialPressed(key.binding - kSpecialKeyBase);
+        return;
+    }
+    Scene* scene = context->scene;
+    if (key.binding != kNoBinding || !key.text.empty()) scene->flightActive = false;
+    if (mouseLookEnabled && key.binding == 'm') pointerSteering = !pointerSteering;
+
+    if (historyKey(key)) return;
+    switch (key.binding) {
+        case kBindingEscape:
             endRequested = true;
             return;
         case '[':
             shrinkHeld = true;
-            break;
+            shrinkKey = key.keycode;
+            return;
         case ']':
             growHeld = true;
-            break;
-        case kDelete:
-            // Ctrl+8 arrives as Delete's code.
-            if ((modifiers & GLUT_ACTIVE_CTRL) && !keyboard.keyDown(XK_Delete) && !keyboard.keyDown(XK_KP_Delete)) {
-                handled = false;
-                break;
-            }
+            growKey = key.keycode;
+            return;
+        case kBindingDelete:
             deleteRequested = true;
-            break;
-        case kSpace:
+            return;
+        case ' ':
             if (selected.size() == 1) scene->flyToObject(*selected.front(), kFlyToSpeed);
-            break;
+            return;
         case 'y':
+            // Ctrl+Y is redo, taken above.
             toggleSwitch(scene->groundLit, "Toggle Ground Lighting");
-            break;
+            return;
         case 'n':
             createCollectionAtScreenCentre();
-            break;
-        case kEnter:
+            return;
+        case kBindingEnter:
             openSelectedDocument();
-            break;
+            return;
         default:
-            handled = false;
             break;
     }
-    if (handled) return;
 
-    int slot = keyboard.digitOfKey(key);
+    int slot = digitOfBinding(key.binding);
     if (slot < 0) return;
     const char* what;
-    if (modifiers == GLUT_ACTIVE_ALT) {
+    if (key.modifiers == GLUT_ACTIVE_ALT) {
         scene->storeBookmark(slot);
         what = "Bookmarked Location: ";
     } else if (scene->bookmarks[slot].valid) {
@@ -146,15 +140,25 @@ void InteractionController::keyPressed(unsigned char key) {
     context->setHudLine(what + context->formatNumber(static_cast<float>(slot)), kBookmarkLine);
 }
 
-void InteractionController::keyReleased(unsigned char key) {
-    keyHeld = kNoKeyHeld;
-    if (key == '[') shrinkHeld = false;
-    if (key == ']') growHeld = false;
+// Scaling ends with the key that started it, whatever Shift or AltGr did
+// meanwhile: a release can type another character than its press.
+void InteractionController::keyReleased(const KeyEvent& key) {
+    if (isSpecialKey(key.binding)) specialReleased(key.binding - kSpecialKeyBase);
+    if (key.keycode != 0 && key.keycode == shrinkKey) {
+        shrinkHeld = false;
+        shrinkKey = 0;
+    }
+    if (key.keycode != 0 && key.keycode == growKey) {
+        growHeld = false;
+        growKey = 0;
+    }
     // From the press to the release is one step, whatever the ticks.
     if (!shrinkHeld && !growHeld && history.openFor(scaleStep)) history.end();
 }
 
 void InteractionController::specialPressed(int key) {
+    if (key == GLUT_KEY_PAGE_DOWN && turnSelectedPage(1)) return;
+    if (key == GLUT_KEY_PAGE_UP && turnSelectedPage(-1)) return;
     if (!keyboardMoveEnabled) return;
     if (key == ArrowLeft) moveSideways = -1;
     if (key == ArrowUp) moveForward = 1;

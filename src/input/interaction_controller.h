@@ -22,7 +22,6 @@ std::string objectCountLabel(const char* verb, const std::vector<WorldObject*>& 
 // GLUT's numbers for the inputs the controller binds.
 enum MouseButton : int { LeftButton = 0, MiddleButton = 1, RightButton = 2 };
 enum ButtonState : int { ButtonDown = 0, ButtonUp = 1 };
-constexpr int kNoKeyHeld = -1;
 
 enum ArrowKey : int { ArrowLeft = 100, ArrowUp = 101, ArrowRight = 102, ArrowDown = 103 };
 
@@ -76,8 +75,9 @@ struct InteractionController {
     std::vector<WorldObject*> selected;   // pick order, no duplicates, not owned
     RadialMenu* currentMenu = nullptr;    // the menu built last; owned, released when replaced
     std::deque<Collection*> collections;  // created here, owned; dropped when their parent is deleted
-    KeyboardState keyboard;               // the keys and modifiers really held
-    int keyHeld = kNoKeyHeld;             // the character last pressed and not yet released
+    KeyboardState keyboard;               // the key events as X reports them, and the modifiers really held
+    unsigned shrinkKey = 0;               // the keycode whose release ends shrinking; 0 for none
+    unsigned growKey = 0;                 // likewise for growing
     // Every change to the world goes through it; declared after `collections`,
     // which it reorders, and gone before them is fine: it frees only what is out of the world.
     WorldHistory history;
@@ -100,13 +100,14 @@ struct InteractionController {
     void pointerMoved(int x, int y);
     void pointerDragged(int x, int y);
     void measureLook(int x, int y);
-    void keyPressed(unsigned char key);
-    void keyReleased(unsigned char key);
+    void keyEvent(const KeyEvent& key);  // to keyPressed or keyReleased
+    void keyPressed(const KeyEvent& key);
+    void keyReleased(const KeyEvent& key);
     void specialPressed(int key);
     void specialReleased(int key);
     void createCollectionAtScreenCentre();
     // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y; false for any other key.
-    bool historyKey(unsigned char key, int modifiers);
+    bool historyKey(const KeyEvent& key);  // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y
     void undoLast();
     void redoNext();
     // The selection, the menu and the message line after a step moved: `left`
@@ -116,6 +117,8 @@ struct InteractionController {
     // One step for a command that changes nothing but the switches.
     void toggleSwitch(bool& value, const char* label);
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
+    // The page each document was kept at (after a restore): its texture turned to it.
+    void showKeptPages();
 
     // The tick and its steps.
     // True when it may have changed what a frame shows: the camera moved or
@@ -140,4 +143,5 @@ struct InteractionController {
     void setSelectedTint(float red, float green, float blue);
     const WorldObject* selectedFileDocument() const;  // the one selected object, when it shows a file
     void showSelectedFileName();
+    bool turnSelectedPage(int step);  // Page Down (+1) and Page Up (-1) on one selected PDF
 };

@@ -3,63 +3,56 @@
 #include <GL/glut.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
-#include <X11/keysym.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
-#include <vector>
+#include <clocale>
+#include <string>
 
 namespace {
 
-const int kModifierBits = GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT;
+const std::size_t kTakenKept = 16;  // an input method hands a key back within a few events
 
-// The digit a keysym stands for, top row or keypad; -1 for none.
-int digitOf(KeySym sym) {
-    if (sym >= XK_0 && sym <= XK_9) return static_cast<int>(sym - XK_0);
-    if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<int>(sym - XK_KP_0);
-    return -1;
+// Without an input method X gives Latin-1.
+std::string utf8OfLatin1(const char* text, int length) {
+    std::string utf8;
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xc0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return utf8;
 }
 
-// The character a keysym types without Ctrl (Latin-1 and the keypad's digits); -1 for none.
-int characterOf(KeySym sym) {
-    if (sym >= 0x20 && sym <= 0xff) return static_cast<int>(sym);
-    int digit = digitOf(sym);
-    return digit >= 0 ? '0' + digit : -1;
-}
-
-// What Xlib turns a character into while Ctrl is held: letters and symbols
-// to control codes, and 2 to 8 of the top row to 0 and 27 to 31 and 127.
-int withCtrl(int c) {
-    if ((c >= '@' && c < 0x7f) || c == ' ') return c & 0x1f;
-    if (c == '2') return 0;
-    if (c >= '3' && c <= '7') return c - ('3' - 27);
-    if (c == '8') return 0x7f;
-    if (c == '/') return '_' & 0x1f;
-    return c;
-}
-
-// Every keysym on every level of the key, in the server's mapping of this moment.
-std::vector<KeySym> levelsOf(Display* display, KeyCode code) {
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(display, code, 1, &perCode);
-    std::vector<KeySym> levels;
-    if (!map) return levels;
-    for (int i = 0; i < perCode; ++i)
-        if (map[i] != NoSymbol) levels.push_back(map[i]);
-    XFree(map);
-    return levels;
-}
-
-std::vector<KeyCode> keysDown(Display* display) {
-    char keys[32];
-    XQueryKeymap(display, keys);
-    std::vector<KeyCode> down;
-    for (int code = 8; code < 256; ++code)
-        if (keys[code >> 3] & (1 << (code & 7))) down.push_back(static_cast<KeyCode>(code));
-    return down;
+// The text a press types, as the input method composes it.
+std::string textOf(XIC inputContext, XKeyEvent* event) {
+    char buffer[64];
+    KeySym sym = NoSymbol;
+    if (!inputContext) {
+        int length = XLookupString(event, buffer, sizeof buffer, &sym, nullptr);
+        return utf8OfLatin1(buffer, length);
+    }
+    Status status = 0;
+    int length = Xutf8LookupString(inputContext, event, buffer, sizeof buffer, &sym, &status);
+    if (status == XBufferOverflow) {
+        std::string text(static_cast<std::size_t>(length), '\0');
+        length = Xutf8LookupString(inputContext, event, &text[0], length, &sym, &status);
+        text.resize(status == XLookupChars || status == XLookupBoth ? static_cast<std::size_t>(length) : 0);
+        return text;
+    }
+    if (status != XLookupChars && status != XLookupBoth) return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
 KeyboardState::~KeyboardState() {
+    if (inputContext) XDestroyIC(inputContext);
+    if (inputMethod) XCloseIM(inputMethod);
     if (display) XCloseDisplay(display);
 }
 
@@ -73,11 +66,137 @@ Display* KeyboardState::connection() {
     return display;
 }
 
-void KeyboardState::reportRepeatsAsPresses() {
-    // GLUT's connection is the one the key events come on; the setting is per connection.
-    Display* glut = glXGetCurrentDisplay();
+bool KeyboardState::listen() {
+    if (!connection()) return false;
+    GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!drawable) return false;
+    window = drawable;
+    // X hands the window's key events to every client that selects them.
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    // Repeats of a held key then come as presses without releases between them.
     Bool supported = False;
-    if (glut) XkbSetDetectableAutoRepeat(glut, True, &supported);
+    XkbSetDetectableAutoRepeat(display, True, &supported);
+    int opcode = 0, eventBase = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor)) {
+        xkbEventType = eventBase;
+        const unsigned mapChanges = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, mapChanges, mapChanges);
+    }
+    layout.load(display);
+    openInputMethod();
+    XFlush(display);
+    return true;
+}
+
+// The desktop's input method (XMODIFIERS) in the user's locale, else X's own,
+// which composes dead keys and the Compose key. The program runs in the C
+// locale; the method keeps the locale it was opened in.
+void KeyboardState::openInputMethod() {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+    XSetLocaleModifiers("");
+    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (!inputMethod) {
+        XSetLocaleModifiers("@im=none");
+        inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    if (!inputMethod) return;
+    for (long style : {XIMPreeditNothing | XIMStatusNothing, XIMPreeditNone | XIMStatusNone}) {
+        inputContext = XCreateIC(inputMethod, XNInputStyle, style, XNClientWindow, window, XNFocusWindow, window,
+                                 nullptr);
+        if (inputContext) break;
+    }
+    if (inputContext) XSetICFocus(inputContext);
+}
+
+// Keys let go while another window had the focus would stay down for ever.
+void KeyboardState::releaseHeldKeys() {
+    for (unsigned code = 0; code < down.size(); ++code) {
+        if (!down.test(code)) continue;
+        KeyEvent key;
+        key.pressed = false;
+        key.keycode = code;
+        KeyMeaning meaning = layout.meaning(code, 0);
+        key.keysym = meaning.keysym;
+        key.binding = meaning.binding;
+        released.push_back(key);
+    }
+    down.reset();
+}
+
+bool KeyboardState::nextKey(KeyEvent& key) {
+    if (!released.empty()) {
+        key = released.front();
+        released.pop_front();
+        return true;
+    }
+    if (!display) return false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        XEvent original = event;  // an input method rewrites an event it takes
+        bool tookIt = XFilterEvent(&event, None);
+        if (original.type == xkbEventType) {
+            XkbEvent* change = reinterpret_cast<XkbEvent*>(&original);
+            if (change->any.xkb_type == XkbMapNotify) XkbRefreshKeyboardMapping(&change->map);
+            layout.load(display);
+            continue;
+        }
+        if (original.type == MappingNotify) {
+            XRefreshKeyboardMapping(&original.xmapping);
+            layout.load(display);
+            continue;
+        }
+        // The input method composes only for the window with the focus.
+        if (original.type == FocusIn && inputContext) XSetICFocus(inputContext);
+        if (original.type == FocusOut && original.xfocus.detail != NotifyInferior) {
+            if (inputContext) XUnsetICFocus(inputContext);
+            releaseHeldKeys();
+            if (!released.empty()) return nextKey(key);
+            continue;
+        }
+        if (original.type != KeyPress && original.type != KeyRelease) continue;
+        XKeyEvent& x = original.xkey;
+        key = KeyEvent{};
+        key.pressed = original.type == KeyPress;
+        key.modifiers = layout.modifiersOf(x.state);
+        key.group = XkbGroupForCoreState(x.state);
+        key.time = x.time;
+        // Text an input method composed, or a key it took and handed back
+        // (bound when it was taken): only the text is new.
+        bool handedBack = false;
+        for (auto it = taken.begin(); it != taken.end() && !tookIt; ++it)
+            if (it->type == original.type && it->keycode == x.keycode && it->time == x.time) {
+                taken.erase(it);
+                handedBack = true;
+                break;
+            }
+        if (x.keycode == 0 || handedBack) {
+            if (tookIt || !key.pressed) continue;
+            key.text = textOf(inputContext, &event.xkey);
+            if (key.text.empty()) continue;
+            return true;
+        }
+        key.keycode = x.keycode;
+        KeyMeaning meaning = layout.meaning(x.keycode, x.state);
+        key.keysym = meaning.keysym;
+        key.binding = meaning.binding;
+        if (key.pressed) {
+            key.repeat = down.test(x.keycode);
+            down.set(x.keycode);
+        } else {
+            down.reset(x.keycode);
+        }
+        if (tookIt) {
+            taken.push_back({original.type, x.keycode, x.time});
+            if (taken.size() > kTakenKept) taken.pop_front();
+        } else if (key.pressed) {
+            key.text = textOf(inputContext, &event.xkey);
+        }
+        return true;
+    }
+    return false;
 }
 
 // CapsLock and ShiftLock reach GLUT as Shift: with a lock on, Shift counts
@@ -85,7 +204,7 @@ void KeyboardState::reportRepeatsAsPresses() {
 int KeyboardState::heldModifiers() {
     int reported = glutGetModifiers();
     if (reported < 0) return 0;
-    int held = reported & kModifierBits;
+    int held = reported & (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT);
     if (!(held & GLUT_ACTIVE_SHIFT) || !connection()) return held;
     XkbStateRec state;
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return held;
@@ -93,37 +212,4 @@ int KeyboardState::heldModifiers() {
     bool shiftDown = (state.base_mods | state.latched_mods) & ShiftMask;
     if (locked && !shiftDown) held &= ~GLUT_ACTIVE_SHIFT;
     return held;
-}
-
-// The key down that carries a digit and could have typed `key`, on any level,
-// with or without Ctrl: so Shift's symbols, Ctrl's control codes and layouts
-// whose digits need Shift all lead back to the digit on the key.
-int KeyboardState::digitOfKey(unsigned char key) {
-    if (key >= '0' && key <= '9') return key - '0';
-    if (!connection()) return -1;
-    for (KeyCode code : keysDown(display)) {
-        std::vector<KeySym> levels = levelsOf(display, code);
-        int digit = -1;
-        for (KeySym sym : levels)
-            if (digit < 0) digit = digitOf(sym);
-        if (digit < 0) continue;
-        for (KeySym sym : levels) {
-            // CapsLock types a level's letter in its other case (é as É).
-            KeySym lower = sym, upper = sym;
-            XConvertCase(sym, &lower, &upper);
-            for (KeySym form : {sym, lower, upper}) {
-                int c = characterOf(form);
-                if (c >= 0 && (c == key || withCtrl(c) == key)) return digit;
-            }
-        }
-    }
-    return -1;
-}
-
-bool KeyboardState::keyDown(unsigned long keysym) {
-    if (!connection()) return false;
-    for (KeyCode code : keysDown(display))
-        for (KeySym sym : levelsOf(display, code))
-            if (sym == keysym) return true;
-    return false;
 }

@@ -30,7 +30,7 @@ void applyLayout(Collection& collection) {
 
 Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
     float enlarged = parent->scale * 1.1f;
-    if (enlarged >= 0.1f) parent->scale = enlarged;
+    if (enlarged >= kMinDocumentScale) parent->scale = std::min(enlarged, kMaxDocumentScale);
 }
 
 bool Collection::contains(const WorldObject* object) const { return members.contains(object); }

@@ -33,6 +33,11 @@ struct TexCoord {
     float u, v;
 };
 
+// A document's scale is held within these, however long a bracket key is held
+// or a collection's parent enlarged: every scale the world shows can be kept.
+constexpr float kMinDocumentScale = 0.1f;
+constexpr float kMaxDocumentScale = 1e6f;
+
 struct WorldObject {
     float scale = 3.0f;
     float x = 0, y = 0, z = 0;     // y is the height
@@ -59,6 +64,7 @@ struct WorldObject {
     GLuint texture = 0;     // a document's image
     bool ownsTexture = false;  // holds a share of `texture` (or the whole of one not shared)
     std::string sourcePath;  // the image file a document shows, absolute; empty for the seed's documents
+    int page = 0;            // the page shown of a document of pages (a PDF), from 0
     // A document's sides as shares of its size, the longer one 1, so that it
     // shows its image at the image's own proportions; a square is 1 by 1.
     float shapeWidth = 1.0f, shapeHeight = 1.0f;

@@ -13,7 +13,7 @@ bool KeptBookmark::operator==(const KeptBookmark& other) const {
 
 bool KeptDocument::operator==(const KeptDocument& other) const {
     return file == other.file && x == other.x && y == other.y && z == other.z && scale == other.scale &&
-           std::equal(color, color + 3, other.color);
+           std::equal(color, color + 3, other.color) && page == other.page;
 }
 
 bool KeptIdentity::operator==(const KeptIdentity& other) const {

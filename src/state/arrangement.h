@@ -36,6 +36,7 @@ struct KeptDocument {
     float x = 0, y = 0, z = 0;
     float scale = 3.0f;
     float color[3] = {0.7f, 0.7f, 0.7f};  // the base colour, never a selection's tint
+    int page = 0;  // the page shown of a PDF, from 0; written only when not the first
 
     bool operator==(const KeptDocument& other) const;
 };

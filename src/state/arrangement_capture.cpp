@@ -38,6 +38,7 @@ KeptDocument keptDocument(const WorldObject& object) {
     document.y = object.animating ? object.targetY : object.y;
     document.z = object.animating ? object.targetZ : object.z;
     document.scale = object.scale;
+    document.page = object.page;
     for (int channel = 0; channel < 3; ++channel) document.color[channel] = object.baseColor[channel];
     return document;
 }
@@ -63,6 +64,7 @@ void placeAt(WorldObject& object, const KeptDocument& kept) {
     object.z = object.targetZ = kept.z;
     object.animating = false;
     object.scale = kept.scale;
+    object.page = kept.page;  // its texture is turned to it by the controller
     object.setBaseColor(kept.color[0], kept.color[1], kept.color[2]);
 }
 

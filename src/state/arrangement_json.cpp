@@ -1,5 +1,9 @@
 #include "state/arrangement_json.h"
 
+#include <algorithm>
+
+#include <cfloat>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,19 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "camera/camera.h"
+#include "scene/world_object.h"
+
 using nlohmann::json;
 
 namespace {
 
-// The world's own bounds, with room to spare: the camera's movement box and
-// pitch limit, and far beyond anywhere a drag or a layout can take a document.
-const float kCameraBox = 5000;
-const float kCameraFloor = 1.1f;
-const float kCameraCeiling = 1000;
+// The world's own bounds: the camera's movement box and pitch, and for the
+// documents far beyond anywhere a drag or a layout takes them.
 const float kMaxYaw = 720;  // yaw wraps near +-180, flights interpolate past it
 const float kMaxPitch = 90;
 const float kMaxPlace = 1e6f;
-const float kMaxScale = 1e6f;
 const std::size_t kMaxDocuments = 1000000;
 
 struct Refusal : std::runtime_error {
@@ -62,12 +65,29 @@ const json& field(const json& object, const char* key, const std::string& where)
     return *found;
 }
 
-float number(const json& object, const char* key, float low, float high, const std::string& where) {
+// The number as the float it is kept in, held to the world's range.
+// Compared as floats: the file's 1.1 is the camera floor 1.1f itself, not
+// below it. `outside` is set when it had to be moved into the range.
+float heldTo(double wide, float low, float high, bool& outside) {
+    // Beyond any float: out of range, and not to be converted.
+    float kept = wide > FLT_MAX ? FLT_MAX : wide < -FLT_MAX ? -FLT_MAX : static_cast<float>(wide);
+    if (kept >= low && kept <= high) return kept;
+    outside = true;
+    return kept < low ? low : high;
+}
+
+// The last page a document may show: far beyond any PDF's.
+constexpr std::int64_t kMaxPage = 1000000000;
+
+// A value out of range is corrected and named, never a reason to lose the file.
+float number(const json& object, const char* key, float low, float high, const std::string& where,
+             std::vector<std::string>& corrected) {
     const json& value = field(object, key, where);
     if (!value.is_number()) throw Refusal(where + "." + key + " is not a number");
-    double wide = value.get<double>();
-    if (!(wide >= low && wide <= high)) throw Refusal(where + "." + key + " is out of range");
-    return static_cast<float>(wide);
+    bool outside = false;
+    float kept = heldTo(value.get<double>(), low, high, outside);
+    if (outside) corrected.push_back(where + "." + key);
+    return kept;
 }
 
 bool flag(const json& object, const char* key, const std::string& where) {
@@ -82,13 +102,13 @@ std::size_t documentIndex(const json& value, std::size_t count, const std::strin
     return static_cast<std::size_t>(value.get<std::uint64_t>());
 }
 
-KeptPose poseFromJson(const json& object, const std::string& where) {
+KeptPose poseFromJson(const json& object, const std::string& where, std::vector<std::string>& corrected) {
     KeptPose pose;
-    pose.x = number(object, "x", -kCameraBox, kCameraBox, where);
-    pose.y = number(object, "y", kCameraFloor, kCameraCeiling, where);
-    pose.z = number(object, "z", -kCameraBox, kCameraBox, where);
-    pose.yaw = number(object, "yaw", -kMaxYaw, kMaxYaw, where);
-    pose.pitch = number(object, "pitch", -kMaxPitch, kMaxPitch, where);
+    pose.x = number(object, "x", -kCameraBoxXZ, kCameraBoxXZ, where, corrected);
+    pose.y = number(object, "y", kCameraFloor, kCameraCeiling, where, corrected);
+    pose.z = number(object, "z", -kCameraBoxXZ, kCameraBoxXZ, where, corrected);
+    pose.yaw = number(object, "yaw", -kMaxYaw, kMaxYaw, where, corrected);
+    pose.pitch = number(object, "pitch", -kMaxPitch, kMaxPitch, where, corrected);
     return pose;
 }
 
@@ -213,23 +233,32 @@ KeptIdentity identityFromJson(const json& object, const std::string& where) {
     return identity;
 }
 
-KeptDocument documentFromJson(const json& object, const std::string& where) {
+KeptDocument documentFromJson(const json& object, const std::string& where, std::vector<std::string>& corrected) {
     KeptDocument document;
     if (!object.is_object()) throw Refusal(where + " is not an object");
     document.file = keptPath(object, "file", true, where);
-    document.x = number(object, "x", -kMaxPlace, kMaxPlace, where);
-    document.y = number(object, "y", -kMaxPlace, kMaxPlace, where);
-    document.z = number(object, "z", -kMaxPlace, kMaxPlace, where);
-    document.scale = number(object, "scale", 0, kMaxScale, where);
-    if (!(document.scale > 0)) throw Refusal(where + ".scale is out of range");
+    document.x = number(object, "x", -kMaxPlace, kMaxPlace, where, corrected);
+    document.y = number(object, "y", -kMaxPlace, kMaxPlace, where, corrected);
+    document.z = number(object, "z", -kMaxPlace, kMaxPlace, where, corrected);
+    document.scale = number(object, "scale", kMinDocumentScale, kMaxDocumentScale, where, corrected);
+    // Optional: files kept before pages were turned have none.
+    if (object.contains("page")) {
+        const json& page = object["page"];
+        if (!page.is_number_integer()) throw Refusal(where + ".page is not a whole number");
+        const std::int64_t kept = page.is_number_unsigned() && page.get<std::uint64_t>() > INT64_MAX
+                                      ? INT64_MAX
+                                      : page.get<std::int64_t>();
+        document.page = int(std::clamp<std::int64_t>(kept, 0, kMaxPage));
+        if (document.page != kept) corrected.push_back(where + ".page");
+    }
     const json& color = field(object, "color", where);
     if (!color.is_array() || color.size() != 3) throw Refusal(where + ".color is not three numbers");
+    bool outside = false;
     for (int channel = 0; channel < 3; ++channel) {
-        const json& value = color[channel];
-        if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 1))
-            throw Refusal(where + ".color is out of range");
-        document.color[channel] = static_cast<float>(value.get<double>());
+        if (!color[channel].is_number()) throw Refusal(where + ".color is not three numbers");
+        document.color[channel] = heldTo(color[channel].get<double>(), 0, 1, outside);
     }
+    if (outside) corrected.push_back(where + ".color");
     return document;
 }
 
@@ -258,7 +287,7 @@ KeptCollection collectionFromJson(const json& object, std::size_t documentCount,
     return collection;
 }
 
-Arrangement arrangementFromJson(const json& root) {
+Arrangement arrangementFromJson(const json& root, std::vector<std::string>& corrected) {
     const json& version = field(root, "version", "the file");
     if (!version.is_number_integer()) throw Refusal("its version is not a whole number");
     if (version.get<std::int64_t>() > kArrangementVersion)
@@ -266,7 +295,7 @@ Arrangement arrangementFromJson(const json& root) {
     if (version.get<std::int64_t>() != kArrangementVersion) throw Refusal("its version is unknown");
 
     Arrangement arrangement;
-    arrangement.camera = poseFromJson(field(root, "camera", "the file"), "camera");
+    arrangement.camera = poseFromJson(field(root, "camera", "the file"), "camera", corrected);
     arrangement.skyTextured = flag(root, "skyTextured", "the file");
     arrangement.groundTextured = flag(root, "groundTextured", "the file");
     arrangement.groundLit = flag(root, "groundLit", "the file");
@@ -274,7 +303,7 @@ Arrangement arrangementFromJson(const json& root) {
     const json& documents = field(root, "documents", "the file");
     if (!documents.is_array() || documents.size() > kMaxDocuments) throw Refusal("documents is not a list");
     for (std::size_t i = 0; i < documents.size(); ++i)
-        arrangement.documents.push_back(documentFromJson(documents[i], "documents[" + std::to_string(i) + "]"));
+        arrangement.documents.push_back(documentFromJson(documents[i], "documents[" + std::to_string(i) + "]", corrected));
 
     // Absent from files written before deletions were kept: nothing removed.
     auto removed = root.find("removed");
@@ -320,7 +349,7 @@ Arrangement arrangementFromJson(const json& root) {
         const json& bookmark = bookmarks[slot];
         if (bookmark.is_null()) continue;
         arrangement.bookmarks[slot].stored = true;
-        arrangement.bookmarks[slot].pose = poseFromJson(bookmark, "bookmarks[" + std::to_string(slot) + "]");
+        arrangement.bookmarks[slot].pose = poseFromJson(bookmark, "bookmarks[" + std::to_string(slot) + "]", corrected);
     }
     return arrangement;
 }
@@ -338,6 +367,7 @@ std::string arrangementToJson(const Arrangement& arrangement) {
                       {"color",
                        {readable(document.color[0]), readable(document.color[1]), readable(document.color[2])}}};
         if (!document.file.empty()) putPath(entry, "file", document.file);
+        if (document.page > 0) entry["page"] = document.page;
         documents.push_back(entry);
     }
     json removed = json::array(), removedBytes = json::array();
@@ -383,7 +413,7 @@ ParsedArrangement parseArrangement(const std::string& text) {
         return parsed;
     }
     try {
-        parsed.arrangement = arrangementFromJson(root);
+        parsed.arrangement = arrangementFromJson(root, parsed.corrected);
         parsed.ok = true;
     } catch (const Refusal& refusal) {
         parsed.problem = refusal.what();

@@ -14,9 +14,7 @@
 
 namespace {
 
-// A state file is a few kilobytes per hundred documents; anything far larger
-// is not one of ours.
-const off_t kMaxStateFileBytes = 64L << 20;
+const int kMaxLinkHops = 40;  // as the kernel allows
 
 std::string folderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -25,6 +23,23 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string failure(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+
+// Why the file in the state file's place cannot be read, in words a person
+// knows; errno's words for the ones that are not ours to describe.
+enum class NotReadable { None, Error, NotPlain, Folder, TooLarge };
+
+std::string reasonFor(NotReadable why, int error) {
+    switch (why) {
+        case NotReadable::NotPlain:
+            return "it is not a plain file";
+        case NotReadable::Folder:
+            return "it is a folder";
+        case NotReadable::TooLarge:
+            return "it is larger than 64 MiB";
+        default:
+            return std::strerror(error);
+    }
+}
 
 // Every folder on the way, private to the user where we make it.
 bool makeFolders(const std::string& folder) {
@@ -56,18 +71,30 @@ bool syncFolder(const std::string& folder) {
     return synced;
 }
 
-bool readWhole(const std::string& path, std::string& text, int& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// Follows symbolic links, as open() would: opened through the link, and
+// pointing to a target where the file is read, written and set aside.
+NotReadable readWhole(const std::string& path, std::string& text, int& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
-        return false;
+        return NotReadable::Error;
     }
     struct stat info;
     // Only a plain file: a FIFO or a device in its place would block or never end.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxStateFileBytes) {
-        error = EINVAL;
+    NotReadable why = NotReadable::None;
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+        why = NotReadable::Error;
+    } else if (S_ISDIR(info.st_mode)) {
+        why = NotReadable::Folder;
+    } else if (!S_ISREG(info.st_mode)) {
+        why = NotReadable::NotPlain;
+    } else if (info.st_size > static_cast<off_t>(kMaxStateFileBytes)) {
+        why = NotReadable::TooLarge;
+    }
+    if (why != NotReadable::None) {
         close(fd);
-        return false;
+        return why;
     }
     text.clear();
     char buffer[65536];
@@ -77,18 +104,17 @@ bool readWhole(const std::string& path, std::string& text, int& error) {
         if (got < 0) {
             error = errno;
             close(fd);
-            return false;
+            return NotReadable::Error;
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
-        if (static_cast<off_t>(text.size()) > kMaxStateFileBytes) {
-            error = EFBIG;
+        if (text.size() > kMaxStateFileBytes) {  // grew while being read
             close(fd);
-            return false;
+            return NotReadable::TooLarge;
         }
     }
     close(fd);
-    return true;
+    return NotReadable::None;
 }
 
 // rename() would replace an existing file; these never do.
@@ -103,8 +129,25 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-FileWrite writeFileAtomically(const std::string& path, const std::string& text) {
+std::string throughLinks(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        ssize_t length = readlink(at.c_str(), &target[0], target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return at;
+        target.resize(static_cast<std::size_t>(length));
+        at = target.front() == '/' ? target : folderOf(at) + "/" + target;
+    }
+    return at;  // a loop: the write's rename then fails and says so
+}
+
+FileWrite writeFileAtomically(const std::string& givenPath, const std::string& text) {
     FileWrite result;
+    // Into a link's target, so that the link stays: the new file is made
+    // beside the target and renamed over it.
+    const std::string path = throughLinks(givenPath);
     std::string folder = folderOf(path);
     if (!makeFolders(folder)) {
         result.problem = failure(folder, errno);
@@ -140,7 +183,8 @@ FileWrite writeFileAtomically(const std::string& path, const std::string& text) 
     return result;
 }
 
-int removeUnfinishedWrites(const std::string& path) {
+int removeUnfinishedWrites(const std::string& givenPath) {
+    const std::string path = throughLinks(givenPath);
     std::string folder = folderOf(path);
     std::string prefix = path.substr(path.find_last_of('/') + 1) + ".new-";
     DIR* dir = opendir(folder.c_str());
@@ -156,12 +200,13 @@ int removeUnfinishedWrites(const std::string& path) {
     return removed;
 }
 
-std::string moveAside(const std::string& path, std::time_t now) {
+std::string moveAside(const std::string& givenPath, std::time_t now, const char* why) {
+    const std::string path = throughLinks(givenPath);
     char stamp[32];
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".unreadable-" + stamp;
+    std::string base = path + "." + why + "-" + stamp;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         if (renameWithoutReplacing(path, aside)) return aside;
@@ -174,21 +219,23 @@ StateRead readStateFile(const std::string& path, std::time_t now, bool setAside)
     StateRead result;
     std::string text;
     int error = 0;
-    if (!readWhole(path, text, error)) {
-        if (error == ENOENT) return result;  // never saved: nothing to restore
+    NotReadable why = readWhole(path, text, error);
+    if (why == NotReadable::Error && error == ENOENT) return result;  // never saved: nothing to restore
+    if (why != NotReadable::None) {
         result.status = StateReadStatus::Unreadable;
-        result.problem = std::strerror(error);
+        result.problem = reasonFor(why, error);
     } else {
         ParsedArrangement parsed = parseArrangement(text);
         if (parsed.ok) {
             result.status = StateReadStatus::Read;
-            result.arrangement = parsed.arrangement;
+            result.arrangement = std::move(parsed.arrangement);
+            result.corrected = std::move(parsed.corrected);
             return result;
         }
         result.status = StateReadStatus::Unreadable;
         result.problem = parsed.problem;
     }
-    if (setAside) result.movedTo = moveAside(path, now);
+    if (setAside) result.movedTo = moveAside(path, now, "unreadable");
     return result;
 }
 

@@ -4,14 +4,17 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 #include "app/callbacks.h"
 #include "app/frame_pacer.h"
+#include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/process_parts.h"
 #include "assets/detail_loader.h"
@@ -26,8 +30,10 @@
 #include "camera/camera.h"
 #include "flat_images.h"
 #include "gl_test.h"
+#include "test_files.h"
 #include "input/interaction_controller.h"
 #include "scene/collection.h"
+#include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_context.h"
 #include "scene/world_object.h"
@@ -37,6 +43,15 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+// A key event as the keyboard hands it over: one key for each binding.
+KeyEvent key(int binding, bool pressed) {
+    KeyEvent event;
+    event.pressed = pressed;
+    event.keycode = static_cast<unsigned>(binding % 248 + 8);
+    event.binding = binding;
+    return event;
+}
 
 int countLines(const std::string& text, const std::string& start) {
     int count = 0;
@@ -328,7 +343,7 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick)
     if (app.pacer.displayPaces) GTEST_SKIP() << "this display paces the swaps itself (" << app.pacer.swapControl << ")";
     glutTimerFunc(app.timerIntervalMs, onTimer, 0);
     app.pacer.tickDueMs = glutGet(GLUT_ELAPSED_TIME) + app.timerIntervalMs;
-    onSpecial(ArrowRight, 0, 0);  // a level strafe: no bound of the camera stops it
+    onKey(key(specialKey(GLUT_KEY_RIGHT), true));  // a level strafe: no bound of the camera stops it
 
     // A timer expires once per pass of GLUT's loop, and it re-arms for 16 ms
     // from when it ran: one tick at most per pass, each one seen here.
@@ -347,7 +362,7 @@ TEST_F(PacingTest, PacedLoopDrawsAtSixtyHertzAndAHeldKeyMovesTheCameraByTheTick)
         if (app.drawing) onIdle();
         if (app.frameCount != frames) ++idleFrames;
     }
-    onSpecialUp(ArrowRight, 0, 0);
+    onKey(key(specialKey(GLUT_KEY_RIGHT), false));
 
     // Frames of the idle callback only: an expose (other windows come and go
     // on the test display) has the display callback draw one at once.
@@ -393,6 +408,7 @@ struct RestTest : PacingTest {
     std::vector<float> lastState;
     bool sawChange = false;
     long eventMask = 0;
+    std::function<void()> beforeLoading;  // a fixture's own world, set up before the loading pass
 
     // Other tests share the display: their pointer moves and their windows
     // coming and going would reach this window as input and exposes. The
@@ -407,6 +423,7 @@ struct RestTest : PacingTest {
         XSync(display, False);
         PacingTest::SetUp();
         app.loadingState = 0;
+        if (beforeLoading) beforeLoading();
         testing::internal::CaptureStdout();  // the empty run folder's load failures
         app.renderFrame();
         app.renderFrame();
@@ -557,6 +574,89 @@ TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame
     releaseSharedTexture(texture);
 }
 
+// A file's name too long for its message line loses its middle, never a
+// part of a character, and keeps its start and its end (the time it was set aside).
+TEST(ShortenedInMiddleTest, KeepsBothEndsWhole) {
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::string shortened;
+    };
+    const Case cases[] = {
+        {"pictures-0123.json", 40, "pictures-0123.json"},
+        {"pictures-0123.json", 18, "pictures-0123.json"},
+        {"pictures-0123456789abcdef.json.unreadable-20270102-181500", 30, "pictures-0123...0270102-181500"},
+        {"\xc3\xa9t\xc3\xa9-0123456789.json", 11, "\xc3\xa9t...json"},  // never half an \xc3\xa9
+        {"abcdef", 3, "..."},
+        {"abcdef", 2, ".."},
+    };
+    for (const Case& c : cases) {
+        std::string got = shortenedInMiddle(c.text, c.room);
+        EXPECT_EQ(got, c.shortened) << c.text << " in " << c.room;
+        EXPECT_LE(got.size(), c.room) << c.text;
+    }
+}
+
+// A world of the user's files, its arrangement kept in a state folder of the
+// test's own.
+struct FilesRestTest : RestTest {
+    std::string home;
+    FilesRestTest() {
+        beforeLoading = [this] {
+            char folder[] = "/tmp/orrelan-kept-rest-XXXXXX";
+            home = mkdtemp(folder);
+            setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+            for (const char* name : {"a.png", "b.png"}) {
+                std::string path = home + "/" + name;
+                files::writeFile(path, files::readFile(files::flatPng(64, 48)));
+                app.commandLine.documentPaths.push_back(path);
+            }
+            app.commandLine.givenPaths = {home};
+            app.kept = new KeptWorld();
+            app.kept->open(app.commandLine.givenPaths, app.commandLine.givenPaths, false);
+        };
+    }
+    void TearDown() override {
+        RestTest::TearDown();
+        delete app.kept;
+        app.kept = nullptr;
+        unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(home);
+    }
+};
+
+// The keeper looks at the world four times a second: at rest it must find
+// nothing to say and ask for no frame.
+TEST_F(FilesRestTest, AWorldOfFilesRestsToo) {
+    ASSERT_TRUE(app.kept->begun);
+    unsigned frames = app.frameCount;
+    loopFor(1500);
+    EXPECT_EQ(app.frameCount, frames) << "frames drawn at rest";
+    EXPECT_TRUE(app.rested);
+}
+
+// A change that cannot be written (the disk full, as a file size limit has
+// it, which holds for root too): the failure is drawn by itself a few
+// seconds later, without any input to draw it, and then the world rests.
+TEST_F(FilesRestTest, AFailedWriteIsShownWithoutFurtherInput) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited;
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit full{16, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    struct Unlimit {
+        rlimit was;
+        ~Unlimit() { setrlimit(RLIMIT_FSIZE, &was); }
+    } unlimit{unlimited};
+    app.controller->toggleSwitch(app.scene->groundLit, "Toggle Ground Lighting");  // as `y` does, then nothing more
+    loopUntil([&] { return app.scene->hudLines[kArrangementSaveLine].find("Arrangement not saved") == 0; });
+    ASSERT_TRUE(settle()) << "no rest after the failure was shown";
+    EXPECT_GT(app.frameCount, framesAtLastChange) << "the failure was never drawn";
+    unsigned frames = app.frameCount;
+    loopFor(1500);
+    EXPECT_EQ(app.frameCount, frames) << "the failure keeps asking for frames";
+}
+
 // Every kind of change is drawn, and the last change of what is shown is
 // followed by a frame before the loop rests again: a frame at once for
 // input, frames while a key is held, a flight flies or children glide, a
@@ -579,7 +679,7 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
     };
     const ChangeCase cases[] = {
         {"the pointer moves (the disc follows)", [&] { onPassiveMotion(200, 300); }, 1},
-        {"a key press", [&] { onKeyboard('y', 0, 0); onKeyboardUp('y', 0, 0); }, 1},
+        {"a key press", [&] { onKey(key('y', true)); onKey(key('y', false)); }, 1},
         {"a rubber band", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMotion(60, 60); }, 1},
         {"a click on a document: the pick's frame, then the tint's",
          [&] {
@@ -598,9 +698,9 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
          [&] {
              ASSERT_EQ(controller.selected.size(), 1u) << "the click selected its document";
              float scale = controller.selected.front()->scale;
-             onKeyboard(']', 0, 0);
+             onKey(key(']', true));
              loopUntil([&] { return controller.selected.front()->scale >= scale + 1.5f; });  // three ticks
-             onKeyboardUp(']', 0, 0);
+             onKey(key(']', false));
          },
          2},
         {"a drag of the selection",
@@ -617,19 +717,19 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
         {"a held arrow key",
          [&] {
              float x = app.camera->x, z = app.camera->z;
-             onSpecial(ArrowLeft, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_LEFT), true));
              loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 4.4f; });  // three ticks
-             onSpecialUp(ArrowLeft, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_LEFT), false));
          },
          2},
         {"a flight back to a bookmark",
          [&] {
              app.scene->storeBookmark(3);
              float x = app.camera->x, z = app.camera->z;
-             onSpecial(ArrowDown, 0, 0);
+             onKey(key(specialKey(GLUT_KEY_DOWN), true));
              loopUntil([&] { return std::hypot(app.camera->x - x, app.camera->z - z) >= 15; });
-             onSpecialUp(ArrowDown, 0, 0);
-             onKeyboard('3', 0, 0);
+             onKey(key(specialKey(GLUT_KEY_DOWN), false));
+             onKey(key('3', true));
          },
          10},
         {"a right click opens the general menu",
@@ -640,7 +740,7 @@ TEST_F(RestTest, EveryChangeIsDrawnAndTheLoopRestsAfterIt) {
          2},
         {"a left click closes it", [&] { onMouse(LeftButton, ButtonDown, 5, 5); onMouse(LeftButton, ButtonUp, 5, 5); },
          2},
-        {"'n' makes a collection", [&] { onKeyboard('n', 0, 0); }, 1},
+        {"'n' makes a collection", [&] { onKey(key('n', true)); }, 1},
         // What a left press on an item of the collection menu records: nothing
         // asks for a frame but the tick that runs the command.
         {"\"Add 20 Children\": registered by a frame, drawn whole by the next",
@@ -680,12 +780,17 @@ TEST_F(RestTest, AHeldBracketWithoutRepeatsKeepsFramesComingWhileThePageGrows) {
     ASSERT_TRUE(settle());
     const float scale = page->scale;
     const unsigned frames = app.frameCount;
-    onKeyboard(']', 0, 0);
+    KeyEvent bracket;
+    bracket.pressed = true;
+    bracket.keycode = 35;  // the US layout's ]
+    bracket.binding = ']';
+    onKey(bracket);
     loopUntil([&] { return page->scale >= scale + 5; });  // ten ticks
     EXPECT_GE(app.frameCount - frames, 6u) << "frames while the key was held";
     // The growth of the last tick drawn, the key still down.
     loopUntil([&] { return app.frameCount > framesAtLastChange; });
-    onKeyboardUp(']', 0, 0);
+    bracket.pressed = false;
+    onKey(bracket);
     controller.selected.clear();
     EXPECT_TRUE(settle());
 }

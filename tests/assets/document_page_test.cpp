@@ -11,7 +11,7 @@
 #include <string>
 
 #include "assets/card.h"
-#include "assets/file_kind.h"
+#include "assets/mime_kind.h"
 #include "assets/text_page.h"
 #include "assets/texture_loader.h"
 #include "test_files.h"
@@ -123,7 +123,7 @@ TEST(DocumentPage, TextFilesArePrintedPagesInTheirOwnEncoding) {
     const std::string latin1 = folder.write("latin.txt", "Caf\xe9 cr\xe8me\nsecond line\n");
     const std::string source = folder.write("main.c", "int main(void) {\n\treturn 0;\n}\n");
     const std::string markdown = folder.write("read.md", "# Title\n\nSome *text*.\n");
-    for (const std::string& path : {utf8, latin1, source, markdown}) EXPECT_TRUE(fileKindOf(path.c_str()).text) << path;
+    for (const std::string& path : {utf8, latin1, source, markdown}) EXPECT_TRUE(mimeKindOf(path.c_str()).text) << path;
 
     const DecodedTexture page = decodeTextureChain(utf8.c_str(), 512, JpegDecoding::Reduced);
     ASSERT_TRUE(page.decoded);
@@ -170,7 +170,7 @@ TEST(DocumentPage, FilesNoDecoderDrawsAreCardsWithNameKindAndSize) {
         {fs::path(folder.path).filename().string(), folder.path + "/", "inode/directory", "", "Folder"},
     };
     for (const CardCase& c : cases) {
-        const FileKind kind = fileKindOf(c.path.c_str());
+        const MimeKind kind = mimeKindOf(c.path.c_str());
         EXPECT_FALSE(kind.text) << c.path;
         EXPECT_FALSE(kind.picture) << c.path;
         if (!c.mimeType.empty()) {
@@ -198,7 +198,7 @@ TEST(DocumentPage, FilesNoDecoderDrawsAreCardsWithNameKindAndSize) {
 TEST(DocumentPage, PicturesAreLeftToTheImageDecoders) {
     Folder folder;
     const std::string png = folder.write("tiny.png", "\x89PNG\r\n\x1a\n");
-    EXPECT_TRUE(fileKindOf(png.c_str()).picture);
+    EXPECT_TRUE(mimeKindOf(png.c_str()).picture);
     EXPECT_FALSE(renderDocumentPage(png.c_str(), 512).drawn);
     // A folder in place of an image is reported as such a file always was.
     fs::create_directories(folder.path + "/folder.jpg");

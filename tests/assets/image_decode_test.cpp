@@ -75,7 +75,7 @@ const std::string kTooLarge = "--Uncategorized error\n";
 // Pixel bytes that pass 2^32 wrap, in DevIL's 32-bit arithmetic, to a small buffer that the
 // decoder, or the scaling after it, wrote or read past (23 bytes for 34179 x 41887 RGB, 128 KiB
 // for 32768 x 32769 RGBA); each is refused from its header in the words of an image too large.
-// Zero sides and cut headers are DevIL's to refuse.
+// Zero sides and cut headers are refused by their own decoders (netpbm's for PNM) or DevIL.
 TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNothing) {
     struct HostileCase {
         const char* what;
@@ -92,8 +92,8 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
         {"PNG, 16-bit RGBA wrapping to 256 KiB", "wrap-rgba16.png", files::pngClaiming(32768, 16385, 16, 6, 2),
          kTooLarge, true},
         {"PNG, grey beyond the limit", "giant.png", files::pngClaiming(65535, 65535, 8, 0, 2), kTooLarge, true},
-        {"PNG, zero width", "zero.png", files::pngClaiming(0, 4, 8, 2, 1), "--Uncategorized error\n", false},
-        {"PNG, header cut short", "cut.png", png.substr(0, 20), "--Uncategorized error\n", false},
+        {"PNG, zero width", "zero.png", files::pngClaiming(0, 4, 8, 2, 1), "--File is damaged!\n", true},
+        {"PNG, header cut short", "cut.png", png.substr(0, 20), "--File is damaged!\n", true},
         {"TGA, RGB wrapping to 23 bytes", "wrap-rgb.tga", files::tgaClaiming(34179, 41887, 24, 4096), kTooLarge, true},
         {"TGA, RGBA wrapping to 128 KiB", "wrap-rgba.tga", files::tgaClaiming(32768, 32769, 32, 4096), kTooLarge, true},
         {"TGA, zero width", "zero.tga", files::tgaClaiming(0, 4, 24, 48), "--Invalid file header!\n", false},
@@ -109,8 +109,8 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
          kTooLarge, true},
         {"PPM, wrapping after a long comment", "comment.ppm",
          "P6\n#" + std::string(5000, 'c') + "\n34179 41887\n255\n" + std::string(4096, 'U'), kTooLarge, true},
-        {"PPM, zero sides", "zero.ppm", files::pnmClaiming("P6", 0, 0, 48), "--Invalid file header!\n", false},
-        {"PPM, header cut short", "cut.ppm", "P6\n4000", "--Uncategorized error\n", false},
+        {"PPM, zero sides", "zero.ppm", files::pnmClaiming("P6", 0, 0, 48), "--File is damaged!\n", true},
+        {"PPM, header cut short", "cut.ppm", "P6\n4000", "--File is damaged!\n", true},
         {"PCX, three planes wrapping to 23 bytes", "wrap.pcx", files::pcxClaiming(34179, 41887, 3, 4096), kTooLarge,
          true},
         {"SGI, RGB wrapping to 23 bytes", "wrap.sgi", files::sgiClaiming(34179, 41887, 3, 4096), kTooLarge, true},
@@ -121,7 +121,7 @@ TEST_F(HostileHeaderTest, ImagesClaimingSizesTheyCannotHaveAreRefusedAndHoldNoth
         {"GIF, a screen beyond the limit", "giant.gif", files::gifClaiming(65535, 65535), kTooLarge, true},
         {"GIF, four frames of 9000 x 9000, 80 MB each", "frames.gif", files::gifClaiming(9000, 9000, 4), kTooLarge,
          true},
-        {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--Uncategorized error\n", false},
+        {"GIF, header cut short", "cut.gif", "GIF89a\x10", "--File is damaged!\n", true},
         {"TIFF, RGBA wrapping to 1 KiB", "wrap-rgba.tif", files::tiffClaiming(4194305, 256), kTooLarge, true},
         {"TIFF, two pages of 7000 x 7000, 196 MB each", "pages.tif", files::tiffClaiming(7000, 7000, 2), kTooLarge,
          true},
@@ -173,7 +173,7 @@ TEST(ImageHeader, CountsThePixelBytesOfEveryFormsDevilHolds) {
         {"PCX, paletted, rows as stored", IL_PCX, files::pcxClaiming(10, 10, 1, 100), 10 * 10 * 4},
         {"SGI, RGB", IL_SGI, files::sgiClaiming(10, 10, 3, 300), 10 * 10 * 3},
         {"HDR, float RGB", IL_HDR, files::hdrClaiming(10, 20, 800), 10 * 20 * 12},
-        {"a type read by DevIL alone", IL_PSD, files::tgaClaiming(4, 4, 24, 48), 0},
+        {"a type read by DevIL alone", IL_DDS, files::tgaClaiming(4, 4, 24, 48), 0},
         {"a PNG cut in its header", IL_PNG, files::pngClaiming(4, 4, 8, 2, 1).substr(0, 20), 0},
     };
     for (const CountCase& c : cases) {

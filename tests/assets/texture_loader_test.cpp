@@ -216,7 +216,7 @@ TEST_F(TextureLoaderTest, EveryTextureIsMipmappedRgbAndLeavesTextureZeroBound) {
     const ImageCase cases[] = {
         {"grey-scale JPEG", "grey.jpg", {{77, 77, 77, 255}}},
         {"paletted PNG", "paletted.png", {{200, 40, 10, 255}, {20, 220, 90, 255}}},
-        {"PNG with alpha", "alpha.png", {{30, 60, 250, 255}}},
+        {"PNG with alpha, transparent over white", "alpha.png", {{255, 255, 255, 255}}},
         {"path of 99 characters", kPath99, {{10, 250, 130, 255}}},
         {"path of 150 characters", kPath150, {{1, 2, 3, 255}}},
         {"path of 260 characters", kPath260, {{240, 120, 60, 255}}},
@@ -285,10 +285,10 @@ TEST_F(TextureLoaderTest, BadInputIsReportedAndCreatesNothing) {
     std::filesystem::create_symlink("/dev/null", "images/device.jpg");
     const std::string missing150 = kLongDirectory + std::string(144, 'e') + ".png";
 
-    const std::string jpegFailure = "--JPEG library error!\n--Uncategorized error\n";
+    const std::string jpegFailure = "--JPEG library error!\n--File could not be read!\n";
     const BadCase cases[] = {
         {"missing file", "images/missing.jpg", "images/missing.jpg", "--Could not open file!\n"},
-        {"empty file", "images/empty.jpg", "images/empty.jpg", jpegFailure},
+        {"empty file", "images/empty.jpg", "images/empty.jpg", "--File is empty!\n"},
         {"text named .jpg", "images/text.jpg", "images/text.jpg", "--JPEG library error!\n"},
         {"truncated JPEG", "images/truncated.jpg", "images/truncated.jpg", jpegFailure},
         {"directory", "images/folder.jpg", "images/folder.jpg", "--Could not open file!\n"},

@@ -28,6 +28,7 @@
 #include "assets/texture_loader.h"
 #include "flat_images.h"
 #include "gl_test.h"
+#include "pdf_files.h"
 #include "run_folder.h"
 
 namespace {
@@ -170,6 +171,37 @@ TEST_F(ThumbnailCacheTest, APhotographsOverviewIsWrittenAsAThumbnailValidForEver
     EXPECT_EQ(modeOf(root), 0700u);
     EXPECT_EQ(modeOf(root + "/x-large"), 0700u);
     EXPECT_EQ(filesIn(root + "/x-large").size(), 1u) << "no temporary file left beside it";
+}
+
+// Stored lying on its side, shown upright: the thumbnail is of the image as
+// shown, its dark left half on top.
+TEST_F(ThumbnailCacheTest, AnExifTurnedPhotographsThumbnailIsTheImageAsShown) {
+    const std::string photo = folder.path + "/turned.jpg";
+    ASSERT_TRUE(files::writeJpegRows(photo, 1920, 1080, JCS_GRAYSCALE, 95, files::JpegCoding::Baseline,
+                                     [](int, JSAMPLE* row) {
+                                         for (int x = 0; x < 1920; ++x) row[x] = x < 960 ? 20 : 230;
+                                     }));
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -n -Orientation=6 '" + photo + "'").c_str()), 0);
+    showOnce(photo);
+    PngFacts facts = readPngFacts(xLargeOf(photo));
+    EXPECT_EQ(facts.width, 288u);
+    EXPECT_EQ(facts.height, 512u);
+    EXPECT_EQ(facts.texts["Thumb::Image::Width"], "1080");
+    EXPECT_EQ(facts.texts["Thumb::Image::Height"], "1920");
+    FileStamp stamp;
+    ASSERT_TRUE(stamp.read(photo.c_str()));
+    const Thumbnail thumbnail = readThumbnail(stamp, ThumbnailSize::XLarge);
+    ASSERT_TRUE(thumbnail.found);
+    EXPECT_LT(thumbnail.rgb[(100 * 288 + 144) * 3], 60) << "the top: the stored image's left";
+    EXPECT_GT(thumbnail.rgb[(400 * 288 + 144) * 3], 190);
+    const GLuint name = acquireSharedTexture(photo.c_str());
+    const SharedTexture* shared = registry.find(name);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->imageWidth, 1080);
+    EXPECT_EQ(shared->imageHeight, 1920);
+    EXPECT_EQ(overviewTop(name).width, 256);
+    EXPECT_EQ(overviewTop(name).height, 512);
+    releaseSharedTexture(name);
 }
 
 // The thumbnail planted is white where the file is dark grey: the overview
@@ -349,6 +381,33 @@ TEST_F(ThumbnailCacheTest, AnImageNoLargerThanItsOverviewNeitherReadsNorWritesTh
     const unsigned long decodes = registry.decodes;
     showOnce(small);
     EXPECT_EQ(registry.decodes, decodes + 1);
+}
+
+// A thumbnail is of a file's first page and knows no page count: a PDF's
+// pages are drawn from the file, one page or many.
+TEST_F(ThumbnailCacheTest, ADocumentOfPagesNeitherReadsNorWritesThumbnails) {
+    files::PdfImage page{8, 4, std::string(8 * 4 * 3, '\x80')};
+    const std::string pdf = folder.path + "/pages.pdf";
+    folder.write("pages.pdf", files::pdfOfImagePages({page, page, page}, 1440, 720));
+    // As another program may have made it, for a page larger than the overview.
+    FileStamp stamp;
+    ASSERT_TRUE(stamp.read(pdf.c_str()));
+    Thumbnail white;
+    white.width = 512, white.height = 256, white.imageWidth = 2000, white.imageHeight = 1000;
+    white.rgb.assign(std::size_t(512) * 256 * 3, 255);
+    ASSERT_TRUE(writeThumbnail(stamp, ThumbnailSize::XLarge, white));
+    for (int shown : {0, 2}) {
+        SCOPED_TRACE("page " + std::to_string(shown + 1));
+        const unsigned long decodes = registry.decodes;
+        const GLuint name = theTextureRegistry().acquire(pdf.c_str(), shown);
+        ASSERT_NE(name, kTextureLoadFailed);
+        EXPECT_EQ(registry.decodes, decodes + 1);
+        EXPECT_EQ(registry.find(name)->pageCount, 3);
+        releaseSharedTexture(name);
+        theTextureCache().clear();
+        waitForWrites();
+    }
+    EXPECT_EQ(filesIn(root + "/x-large").size(), 1u) << "only the one planted";
 }
 
 // Only a 256 thumbnail: it serves far off, and the overview is decoded when

@@ -325,6 +325,22 @@ TEST_F(KeptArrangement, AKilledWorldLosesOnlyItsLastSecondsAndFreshStartsFromThe
     EXPECT_TRUE(looksLike(atStart)) << "--fresh did not start from the default places";
     ASSERT_TRUE(leave());
     EXPECT_EQ(files::readFile(stateFile()), keptBytes) << "--fresh without a change wrote over the file";
+
+    // --fresh and a change: the old file is kept beside the new one, as it was.
+    std::string path = stateFile();
+    ASSERT_TRUE(openWorld({"--fresh", pictures}));
+    input.tapKey(XK_y);
+    ASSERT_TRUE(waitForStateFile([](const json& state) { return state["groundLit"] == true; }));
+    const std::string said = "Arrangement before --fresh set aside as ";
+    EXPECT_NE(program.errorsSoFar().find(said + path + ".before-fresh-"), std::string::npos) << program.errorsSoFar();
+    ASSERT_TRUE(leave());
+    std::vector<std::string> aside;
+    for (const std::string& file : stateFiles())
+        if (file.find(".json.before-fresh-") != std::string::npos) aside.push_back(file);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].size(), path.size() + std::string(".before-fresh-YYYYMMDD-HHMMSS").size()) << aside[0];
+    EXPECT_TRUE(files::readFile(aside[0]) == keptBytes) << "not the old file byte for byte";
+    EXPECT_NE(files::readFile(path), keptBytes);
 }
 
 TEST_F(KeptArrangement, ASecondWorldOnTheSameFolderSaysItIsOpenElsewhereAndTheFirstKeepsWriting) {
@@ -334,6 +350,15 @@ TEST_F(KeptArrangement, ASecondWorldOnTheSameFolderSaysItIsOpenElsewhereAndTheFi
     EXPECT_TRUE(waitFor([&] {
         return second.errorsSoFar().find("Arrangement open elsewhere: changes here are not saved") != std::string::npos;
     }, std::chrono::seconds(150))) << second.errorsSoFar();
+    // A change in the second world, on top of the first once it shows the pages: past the delay, still no file.
+    ASSERT_TRUE(waitFor([&] { return pictureOn(capture(), 0).count > 0; }, std::chrono::seconds(150)));
+    input.click(kParkX, kParkY);
+    ASSERT_TRUE(waitUntilStill());
+    Image before = shown;
+    input.tapKey(XK_y);
+    EXPECT_TRUE(waitFor([&] { return countDifferences(before, capture(), view(), 2) > 5000; }))
+        << "the second world's ground was not lit";
+    pause(std::chrono::seconds(5));  // the write would have come after three
     second.stop();
     EXPECT_EQ(stateFile(), "") << "the second world wrote";
 
@@ -365,11 +390,18 @@ TEST_F(KeptArrangement, AFileGoneAndADamagedStateFileAreReported) {
     ASSERT_TRUE(openWorld({pictures}));
     EXPECT_TRUE(waitFor([&] { return program.errorsSoFar().find("Arrangement unreadable (") != std::string::npos; }))
         << program.errorsSoFar();
-    ASSERT_TRUE(leave());
     std::vector<std::string> aside;
     for (const std::string& file : stateFiles())
         if (file.find(".json.unreadable-") != std::string::npos) aside.push_back(file);
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(program.errorsSoFar().find("set aside as " + aside[0]), std::string::npos)
+        << "the whole path said: " << program.errorsSoFar();
+    // The message line names the file whole, the folder being the state folder.
+    std::string name = fs::path(aside[0]).filename().string();
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return showsMessageLine(screen, 7, "Arrangement unreadable, set aside as " + name);
+    })) << name;
+    ASSERT_TRUE(leave());
     EXPECT_EQ(files::readFile(aside[0]), "{\"version\": 1, \"camera\": ") << "set aside whole";
 }
 

@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the state file's reader. Whatever it accepts must
 // be an arrangement the world can use: every index names a document, every
 // removed file is an absolute path deleted at least once, every file known by
-// its identity an absolute path with a whole digest, and writing it and
-// reading it again gives the very same arrangement, names byte for byte.
+// its identity an absolute path with a whole digest, every value is within
+// the world's bounds (what was outside was corrected), and writing it and
+// reading it again gives the very same arrangement, names byte for byte, with
+// nothing to correct.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [file, identity] : kept.identities)
         if (file.empty() || file.front() != '/' || identity.digest.size() != 16) std::abort();
     ParsedArrangement again = parseArrangement(arrangementToJson(kept));
-    if (!again.ok || !(again.arrangement == kept)) std::abort();
+    if (!again.ok || !again.corrected.empty() || !(again.arrangement == kept)) std::abort();
     return 0;
 }

@@ -131,7 +131,22 @@ InRunFolder::~InRunFolder() { EXPECT_EQ(chdir(saved.c_str()), 0); }
                                          << ", " << green << ", " << blue << ")";
 }
 
-void ControllerTest::tapKey(unsigned char key) {
-    controller.keyPressed(key);
-    controller.keyReleased(key);
+KeyEvent ControllerTest::keyEvent(int binding, bool pressed, int modifiers) {
+    KeyEvent key;
+    key.pressed = pressed;
+    key.keycode = static_cast<unsigned>(binding % 248 + 8);  // X's keycodes run from 8 to 255
+    key.binding = binding;
+    key.modifiers = modifiers;
+    key.repeat = pressed && keysDown.test(key.keycode);
+    keysDown.set(key.keycode, pressed);
+    return key;
+}
+
+void ControllerTest::pressKey(int binding, int modifiers) { controller.keyPressed(keyEvent(binding, true, modifiers)); }
+
+void ControllerTest::releaseKey(int binding) { controller.keyReleased(keyEvent(binding, false)); }
+
+void ControllerTest::tapKey(int binding, int modifiers) {
+    pressKey(binding, modifiers);
+    releaseKey(binding);
 }

@@ -3,6 +3,7 @@
 // handlers and the tick directly; real X input is left to the end-to-end tests.
 #pragma once
 
+#include <bitset>
 #include <initializer_list>
 #include <string>
 
@@ -43,8 +44,13 @@ struct ControllerTest : GlTest {
     ScreenPoint screenOf(const WorldObject& object);
     ScreenPoint centre();
 
-    // A press and its release: a press without one is a held key's repeat.
-    void tapKey(unsigned char key);
+    // Key events as the keyboard hands them over, one key per binding (see key_event.h): a press
+    // of a key already down is a held key's repeat.
+    std::bitset<256> keysDown;
+    KeyEvent keyEvent(int binding, bool pressed, int modifiers = 0);
+    void pressKey(int binding, int modifiers = 0);
+    void releaseKey(int binding);
+    void tapKey(int binding, int modifiers = 0);
     void leftClick(ScreenPoint press, ScreenPoint release);
     void rightClick(ScreenPoint at);
     // The selection the controller makes from queued pick results.

@@ -175,7 +175,7 @@ TEST_F(ControllerMenuTest, DeletingAParentDropsItsCollectionClosesItsMenuAndAdop
     ScreenPoint item = itemPosition(*menu, 100);
     controller.mouseButton(LeftButton, ButtonDown, item.x, item.y);
     ASSERT_TRUE(controller.menuClickPending);
-    controller.keyPressed(127);
+    pressKey(kBindingDelete);
     controller.tick();
 
     EXPECT_EQ(controller.collections, std::deque<Collection*>{kept});
@@ -206,7 +206,7 @@ TEST_F(ControllerMenuTest, AControllerGoingAwayFreesTheChildrenNoFrameRegistered
     WorldObject* registered = nullptr;
     {
         InteractionController passing(&context);
-        passing.keyPressed('n');
+        passing.keyPressed(keyEvent('n', true));
         ASSERT_EQ(passing.collections.size(), 1u);
         Collection* collection = passing.collections.front();
         registered = passing.newDocument(1, 2, 3);
@@ -229,7 +229,7 @@ TEST_F(ControllerMenuTest, DeletedChildLeavesItsCollection) {
     collection->addChild(kept);
     renderFrame();
     selectByTick({doomed});
-    controller.keyPressed(127);
+    pressKey(kBindingDelete);
     controller.tick();
     EXPECT_EQ(collection->children, std::deque<WorldObject*>{kept});
     EXPECT_EQ(controller.collections, std::deque<Collection*>{collection});

@@ -127,7 +127,7 @@ TEST_F(ControllerNavigationTest, SpaceFliesToTheOneSelectedObjectOtherwiseOnlySt
     }
 }
 
-TEST_F(ControllerNavigationTest, LowerCaseYAndMToggleUpperCaseOnlyStopsTheFlight) {
+TEST_F(ControllerNavigationTest, YAndMToggleOtherKeysOnlyStopTheFlight) {
     struct ToggleCase {
         unsigned char key;
         std::function<bool()> value;
@@ -146,9 +146,14 @@ TEST_F(ControllerNavigationTest, LowerCaseYAndMToggleUpperCaseOnlyStopsTheFlight
         EXPECT_EQ(t.value(), before) << t.key;
     }
 
-    for (unsigned char key : {'M', 'N', 'Y', 'q'}) {
+    // The keyboard hands letters over in lower case whatever Shift and CapsLock say; a key with
+    // no binding that types a character (ü on a German keyboard) stops the flight too.
+    for (int key : {int{'q'}, int{';'}, kNoBinding}) {
         scene.flightActive = true;
-        tapKey(key);
+        KeyEvent press = keyEvent(key, true);
+        press.text = "\xc3\xbc";
+        controller.keyPressed(press);
+        releaseKey(key);
         EXPECT_FALSE(scene.flightActive) << key;
         EXPECT_FALSE(scene.groundLit) << key;
         EXPECT_FALSE(controller.pointerSteering) << key;
@@ -307,7 +312,7 @@ TEST_F(ControllerNavigationTest, DigitWithoutModifiersRecallsItsBookmarkAndSaysS
     const DigitCase cases[] = {{'3', true, "Recalled Location: 3"}, {'7', false, "Empty Location: 7"}};
     for (const DigitCase& c : cases) {
         scene.flightActive = false;
-        controller.keyPressed(c.key);
+        pressKey(c.key);
         EXPECT_EQ(scene.hudLines[5], c.message);
         EXPECT_EQ(scene.flightActive, c.flies) << c.key;
         EXPECT_EQ(scene.bookmarks[c.key - '0'].x, c.flies ? 100 : 0) << c.key << ": recalled, not stored";
@@ -327,27 +332,27 @@ TEST_F(ControllerNavigationTest, AHeldKeysRepeatsRunNoCommandAgain) {
     WorldObject* page = addDocument(30, 10, 0);
     page->scale = 1;
     selectByTick({page});
-    for (int repeat = 0; repeat < 5; ++repeat) controller.keyPressed('n');
+    for (int repeat = 0; repeat < 5; ++repeat) pressKey('n');
     EXPECT_EQ(controller.collections.size(), 1u);
-    controller.keyReleased('n');
+    releaseKey('n');
     tapKey('n');
     EXPECT_EQ(controller.collections.size(), 2u) << "a new press after the release";
 
-    for (int repeat = 0; repeat < 3; ++repeat) controller.keyPressed('y');
+    for (int repeat = 0; repeat < 3; ++repeat) pressKey('y');
     EXPECT_TRUE(scene.groundLit) << "toggled once, not three times";
-    controller.keyReleased('y');
+    releaseKey('y');
 
     scene.storeBookmark(4);
     for (int repeat = 0; repeat < 3; ++repeat) {
-        controller.keyPressed('4');
+        pressKey('4');
         EXPECT_TRUE(scene.flightActive) << "a repeat stops no flight";
     }
-    controller.keyReleased('4');
+    releaseKey('4');
 
-    for (int repeat = 0; repeat < 3; ++repeat) controller.keyPressed(']');
+    for (int repeat = 0; repeat < 3; ++repeat) pressKey(']');
     ticks(4);
     EXPECT_FLOAT_EQ(page->scale, 3) << "the held bracket grows every tick";
-    controller.keyReleased(']');
+    releaseKey(']');
     ticks(1);
     EXPECT_FLOAT_EQ(page->scale, 3);
 }

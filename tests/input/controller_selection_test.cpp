@@ -143,7 +143,7 @@ TEST_F(ControllerSelectionTest, DeleteRemovesAllThreeSelectedObjectsFromTheWorld
     controller.tick();
     ASSERT_EQ(controller.selected, (Objects{a, b, c}));
 
-    controller.keyPressed(127);
+    pressKey(kBindingDelete);
     EXPECT_TRUE(controller.deleteRequested);
     controller.tick();
     EXPECT_EQ(scene.objects, std::deque<WorldObject*>{above});
@@ -170,10 +170,10 @@ TEST_F(ControllerSelectionTest, BracketsShrinkToAFloorOfATenthAndGrowWithoutBoun
         WorldObject* object = addDocument(30, 10, 0);
         object->scale = c.start;
         selectByTick({object});
-        for (const char* key = c.keys; *key; ++key) controller.keyPressed(static_cast<unsigned char>(*key));
+        for (const char* key = c.keys; *key; ++key) pressKey(static_cast<unsigned char>(*key));
         ticks(c.ticks);
         EXPECT_FLOAT_EQ(object->scale, c.expected) << c.what;
-        for (const char* key = c.keys; *key; ++key) controller.keyReleased(static_cast<unsigned char>(*key));
+        for (const char* key = c.keys; *key; ++key) releaseKey(static_cast<unsigned char>(*key));
         EXPECT_FALSE(controller.shrinkHeld || controller.growHeld) << c.what;
         controller.tick();
         EXPECT_FLOAT_EQ(object->scale, c.expected) << c.what << ": released keys scale no more";
@@ -196,7 +196,7 @@ TEST_F(ControllerSelectionTest, GlidingObjectIsNotDraggedButStillScaledAndTinted
     controller.dragPointerX = 600;
     controller.dragPointerY = 500;
     controller.dragActive = true;
-    controller.keyPressed(']');
+    pressKey(']');
     controller.tick();
 
     EXPECT_TRUE(resting->dragPending);

@@ -155,17 +155,17 @@ const ChangeCase kChanges[] = {
     {"a held ]",
      [](HistoryTest& t) {
          t.select({t.documents[1], t.documents[3]});
-         t.controller.keyPressed(']');
+         t.pressKey(']');
          t.ticks(7);
-         t.controller.keyReleased(']');
+         t.releaseKey(']');
      },
      "Scale 2 documents"},
     {"a held [",
      [](HistoryTest& t) {
          t.select({t.documents[1]});
-         t.controller.keyPressed('[');
+         t.pressKey('[');
          t.ticks(3);
-         t.controller.keyReleased('[');
+         t.releaseKey('[');
      },
      "Scale 1 document"},
     {"n", [](HistoryTest& t) { t.tapKey('n'); }, "Create new Collection"},
@@ -308,10 +308,10 @@ TEST_F(HistoryTest, LongRandomSequenceUndoneToTheStartIsTheStart) {
         switch (pick(9)) {
             case 0: tapKey(127); break;
             case 1:
-                controller.keyPressed(pick(2) ? ']' : '[');
+                pressKey(pick(2) ? ']' : '[');
                 ticks(1 + static_cast<int>(pick(4)));
-                controller.keyReleased(']');
-                controller.keyReleased('[');
+                releaseKey(']');
+                releaseKey('[');
                 break;
             case 2: tapKey('n'); break;
             case 3: tapKey('y'); break;
@@ -372,9 +372,9 @@ TEST_F(HistoryTest, UndoneDeletionLeavesTheKeptRemovedList) {
 TEST_F(HistoryTest, FiveHundredStepsAreKeptWithinTheirMeasuredMemory) {
     select({documents[1]});
     for (int step = 0; step < 600; ++step) {
-        controller.keyPressed(']');
+        pressKey(']');
         controller.tick();
-        controller.keyReleased(']');
+        releaseKey(']');
     }
     controller.selected.clear();
     std::size_t kept = controller.history.steps.size();

@@ -1,6 +1,6 @@
 // Modifiers as the X server reports them: Ctrl, Alt and Shift held on the
-// private display's keyboard while the test window's own GLUT callbacks feed
-// the controller, so glutGetModifiers answers as it does in the program.
+// private display's keyboard while the test window's own GLUT callbacks and
+// the controller's keyboard connection feed the controller, as in the program.
 // GoogleTest and the fixture before the X headers, whose macros (None, Bool) clash with them.
 #include <gtest/gtest.h>
 
@@ -10,19 +10,22 @@
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
 InteractionController* fed = nullptr;
 int events = 0;
-unsigned char lastKey = 0;
+std::string lastText;  // what the last key press typed
 bool exitIsAFailure = false;  // set while a key must not end the process
 
 void ignoreFrame() {}
@@ -33,15 +36,18 @@ void onMouse(int button, int state, int x, int y) {
     fed->mouseButton(button, state, x, y);
 }
 
-void onKeyboard(unsigned char key, int, int) {
-    ++events;
-    lastKey = key;
-    fed->keyPressed(key);
-}
-
-void onKeyboardUp(unsigned char key, int, int) {
-    ++events;
-    fed->keyReleased(key);
+// The key events of the window, taken from the controller's keyboard connection in order.
+void takeKeys() {
+    KeyEvent key;
+    while (fed->keyboard.nextKey(key)) {
+        ++events;
+        if (key.pressed) {
+            lastText = key.text;
+            fed->keyPressed(key);
+        } else {
+            fed->keyReleased(key);
+        }
+    }
 }
 
 // A second connection that types and clicks through XTest.
@@ -66,6 +72,15 @@ struct Keyboard {
     }
     ~Keyboard() { XCloseDisplay(display); }
 
+    // After a layout change: Xlib updates its keymap from the events that tell of it.
+    void readMapping() const {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+        }
+    }
     void key(KeySym sym, bool down) const { keyCode(XKeysymToKeycode(display, sym), down); }
     void keyCode(KeyCode code, bool down) const {
         XTestFakeKeyEvent(display, code, down, 0);
@@ -85,6 +100,7 @@ struct Keyboard {
 bool delivered(int before) {
     for (int i = 0; i < 3000 && events == before; ++i) {
         glutMainLoopEvent();
+        takeKeys();
         usleep(1000);
     }
     return events > before;
@@ -104,11 +120,11 @@ struct RealModifierTest : ControllerTest {
         glutIdleFunc(nullptr);
         glutMotionFunc(nullptr);
         glutPassiveMotionFunc(nullptr);
-        glutKeyboardUpFunc(onKeyboardUp);
+        glutKeyboardUpFunc(nullptr);
         glutSpecialFunc(nullptr);
         glutSpecialUpFunc(nullptr);
         glutMouseFunc(onMouse);
-        glutKeyboardFunc(onKeyboard);
+        glutKeyboardFunc(nullptr);
         keyboard.moveTo(500, 400);
         for (int i = 0; i < 50; ++i) glutMainLoopEvent();
     }
@@ -188,8 +204,7 @@ TEST_F(RealModifierTest, OnlyCtrlAloneStartsADragAndOnlyAltAloneStoresABookmark)
     }
 }
 
-// Ctrl+3 reaches the keyboard callback with the Escape code on X keymaps; it
-// must not end the world. Escape with exit(0) would pass unseen, so an exit
+// Ctrl+3 types the Escape code on X keymaps; it must not end the world. Escape with exit(0) would pass unseen, so an exit
 // during the press is turned into a failing status.
 TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
     std::atexit([] {
@@ -198,7 +213,7 @@ TEST_F(RealModifierTest, CtrlWithThreeArrivesAsTheEscapeCodeAndEndsNothing) {
     exitIsAFailure = true;
     withHeld(
         {XK_Control_L}, [&](bool down) { keyboard.key(XK_3, down); },
-        [&] { EXPECT_EQ(lastKey, 27) << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
+        [&] { EXPECT_EQ(lastText, "\x1b") << "this keymap gives Ctrl+3 another code; the case shows nothing"; });
     exitIsAFailure = false;
 }
 
@@ -234,4 +249,55 @@ TEST_F(RealModifierTest, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoes) {
                 EXPECT_EQ(scene.hudLines[kHistoryLine], c.line);
             });
     }
+}
+
+// What keys type, as the find line will take it: a dead key composes with the next letter, a
+// letter beyond Latin-1 or of another script comes whole in UTF-8, the key still meaning its
+// binding (the digit it carries, the US letter of its place). Each layout is switched to while
+// the keyboard listens, so its mapping is re-read on the way.
+TEST_F(RealModifierTest, KeysTypeTheirTextInUtf8WithDeadKeysComposed) {
+    struct Stroke {
+        KeySym sym;
+        bool shift;
+    };
+    struct TextCase {
+        const char* layout;
+        std::vector<Stroke> strokes;
+        const char* text;
+        int firstBinding;  // of the first key pressed
+    };
+    const TextCase cases[] = {
+        {"de", {{XK_dead_acute, false}, {XK_e, false}}, "\xc3\xa9", kNoBinding},                      // é
+        {"de", {{XK_d, true}, {XK_udiaeresis, false}, {XK_n, false}, {XK_e, false}}, "D\xc3\xbcne", 'd'},  // Düne
+        {"cz", {{XK_ecaron, false}, {XK_scaron, false}}, "\xc4\x9b\xc5\xa1", '2'},                   // ěš
+        {"ru", {{XK_Cyrillic_te, false}, {XK_Cyrillic_a, false}}, "\xd1\x82\xd0\xb0", 'n'},          // та
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string command = std::string("setxkbmap ") + c.layout;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        keyboard.readMapping();
+        std::string typed;
+        int firstBinding = -1;
+        for (const Stroke& stroke : c.strokes) {
+            if (stroke.shift) keyboard.key(XK_Shift_L, true);
+            keyboard.key(stroke.sym, true);
+            keyboard.key(stroke.sym, false);
+            if (stroke.shift) keyboard.key(XK_Shift_L, false);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (typed != c.text && std::chrono::steady_clock::now() < deadline) {
+            glutMainLoopEvent();
+            KeyEvent key;
+            while (controller.keyboard.nextKey(key)) {
+                if (key.pressed && key.keycode != 0 && !IsModifierKey(key.keysym) && firstBinding < 0)
+                    firstBinding = key.binding;
+                typed += key.text;
+            }
+            usleep(1000);
+        }
+        EXPECT_EQ(typed, c.text);
+        EXPECT_EQ(firstBinding, c.firstBinding);
+    }
+    ASSERT_EQ(std::system("setxkbmap us"), 0);
 }

@@ -115,11 +115,12 @@ void breakFile(const fs::path& folder, const BadFile& bad) {
     }
 }
 
-// The loader's report: the path quoted, the path alone, then DevIL's error lines.
+// The loader's report: the path quoted, the path alone, then its error lines (DevIL's and its own).
 const std::regex& devilLines() {
     static const std::regex lines(
         "(--(Invalid Enum!|Unsupported Format!|Invalid Value passed!|Invalid file header!|Could not open file!|"
-        "Invalid extension!|JPEG library error!|Uncategorized error)\n)+");
+        "Invalid extension!|JPEG library error!|Uncategorized error|File could not be read!|File is empty!|"
+        "File is too large!|File is damaged!|File is a kind that cannot be shown!)\n)+");
     return lines;
 }
 

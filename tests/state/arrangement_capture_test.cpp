@@ -149,30 +149,34 @@ TEST(ArrangementCaptureTest, RestoresEverythingThatWasKept) {
     EXPECT_TRUE(next.capture() == again);
 }
 
-TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesANewOneApart) {
+TEST(ArrangementCaptureTest, LeavesOutAFileThatHasGoneAndPlacesNewOnesApart) {
     Arrangement kept = sampleArrangement();
-    const std::string fresh = "/home/u/pictures/new.jpg";
-    OpenedWorld world({kA, fresh, kB});
-    // The new file's default place is where the kept a.jpg now stands.
-    world.withFile(fresh)->x = kept.documents[0].x;
-    world.withFile(fresh)->y = kept.documents[0].y;
-    world.withFile(fresh)->z = kept.documents[0].z;
+    const std::string fresh = "/home/u/pictures/new.jpg", other = "/home/u/pictures/newer.jpg";
+    OpenedWorld world({kA, fresh, kB, other});
+    // Both new files' default places are where the kept a.jpg now stands.
+    for (const std::string& file : {fresh, other}) {
+        world.withFile(file)->x = kept.documents[0].x;
+        world.withFile(file)->y = kept.documents[0].y;
+        world.withFile(file)->z = kept.documents[0].z;
+    }
 
     RestoreReport report = world.restore(kept);
     EXPECT_EQ(report.gone, 1u) << "kE has gone; a.jpg given once is not gone, its second document dropped";
-    EXPECT_EQ(report.added, 1u);
+    EXPECT_EQ(report.added, 2u);
     expectAt(world.withFile(kA), kept.documents[0]);
-    WorldObject* added = world.withFile(fresh);
-    for (const WorldObject* other : world.scene.objects) {
-        if (other == added) continue;
-        EXPECT_FALSE(documentsOverlap(*added, *other)) << other->sourcePath;
+    for (const std::string& file : {fresh, other}) {
+        WorldObject* added = world.withFile(file);
+        for (const WorldObject* standing : world.scene.objects) {
+            if (standing == added) continue;
+            EXPECT_FALSE(documentsOverlap(*added, *standing)) << file << " on " << standing->sourcePath;
+        }
+        EXPECT_EQ(added->y, kept.documents[0].y) << "moved aside along x only";
     }
-    EXPECT_EQ(added->y, kept.documents[0].y) << "moved aside along x only";
 
     ASSERT_EQ(world.scene.collections.size(), 2u);
     EXPECT_TRUE(world.scene.collections[1]->children.empty()) << "the grid lost its only child";
     EXPECT_EQ(world.scene.collections[0]->children.size(), 1u) << "the spiral lost the gone file";
-    EXPECT_EQ(world.scene.objects.size(), 4u);
+    EXPECT_EQ(world.scene.objects.size(), 5u);
 }
 
 // Deleted documents stay out while their files are still given, copy by

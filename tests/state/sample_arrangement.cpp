@@ -1,5 +1,17 @@
 #include "sample_arrangement.h"
 
+#include <dirent.h>
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
 Arrangement sampleArrangement() {
     Arrangement arrangement;
     arrangement.camera = {12.5f, 30, -40.25f, 91.3f, -12.7f};

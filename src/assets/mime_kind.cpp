@@ -1,4 +1,4 @@
-#include "assets/file_kind.h"
+#include "assets/mime_kind.h"
 
 #include <IL/il.h>
 #include <gio/gio.h>
@@ -34,8 +34,8 @@ std::string takeGlibString(char* text) {
     return copy;
 }
 
-FileKind fileKindOf(const char* path) {
-    FileKind kind;
+MimeKind mimeKindOf(const char* path) {
+    MimeKind kind;
     struct stat status;
     if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
         // A folder in place of an image stays the image decoders' to report.

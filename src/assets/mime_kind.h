@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct FileKind {
+struct MimeKind {
     std::string mimeType;     // "text/plain", "application/vnd.oasis.opendocument.text"
     std::string description;  // "plain text document", "OpenDocument text", "Folder"
     bool folder = false;
@@ -14,7 +14,7 @@ struct FileKind {
     bool picture = false;  // a kind the image decoders draw or report (an image or a PDF)
 };
 
-FileKind fileKindOf(const char* path);
+MimeKind mimeKindOf(const char* path);
 
 // A string GLib allocated, copied and freed: every one we are given goes through here.
 std::string takeGlibString(char* text);

@@ -130,6 +130,16 @@ struct ThumbnailCacheTest : GlTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_FALSE(registry.detailPending());
     }
+    // A white thumbnail for the file as it is now, as another program might have written it.
+    void plantWhiteThumbnail(const std::string& path, ThumbnailSize size, int width, int height, int imageWidth,
+                             int imageHeight) {
+        FileStamp stamp;
+        ASSERT_TRUE(stamp.read(path.c_str()));
+        Thumbnail white;
+        white.width = width, white.height = height, white.imageWidth = imageWidth, white.imageHeight = imageHeight;
+        white.rgb.assign(std::size_t(width) * height * 3, 255);
+        ASSERT_TRUE(writeThumbnail(stamp, size, white));
+    }
     std::string xLargeOf(const std::string& path) { return thumbnailPath(path, ThumbnailSize::XLarge); }
     std::vector<std::string> filesIn(const std::string& folderPath) {
         std::vector<std::string> names;
@@ -209,12 +219,7 @@ TEST_F(ThumbnailCacheTest, AnExifTurnedPhotographsThumbnailIsTheImageAsShown) {
 TEST_F(ThumbnailCacheTest, AValidThumbnailIsReadInsteadOfDecodingTheFile) {
     const std::string photo = writePhoto(folder.path + "/photo.jpg");
     showOnce(photo);
-    FileStamp stamp;
-    ASSERT_TRUE(stamp.read(photo.c_str()));
-    Thumbnail white;
-    white.width = 512, white.height = 288, white.imageWidth = 1920, white.imageHeight = 1080;
-    white.rgb.assign(std::size_t(512) * 288 * 3, 255);
-    ASSERT_TRUE(writeThumbnail(stamp, ThumbnailSize::XLarge, white));
+    plantWhiteThumbnail(photo, ThumbnailSize::XLarge, 512, 288, 1920, 1080);
 
     const unsigned long decodes = registry.decodes, reads = registry.thumbnailReads;
     const GLuint name = acquireSharedTexture(photo.c_str());
@@ -372,12 +377,7 @@ TEST_F(ThumbnailCacheTest, AnImageNoLargerThanItsOverviewNeitherReadsNorWritesTh
     const std::string small = writePhoto(folder.path + "/small.jpg", 512, 256);
     showOnce(small);
     EXPECT_FALSE(fs::exists(xLargeOf(small)));
-    FileStamp stamp;
-    ASSERT_TRUE(stamp.read(small.c_str()));
-    Thumbnail white;
-    white.width = 512, white.height = 256, white.imageWidth = 512, white.imageHeight = 256;
-    white.rgb.assign(std::size_t(512) * 256 * 3, 255);
-    ASSERT_TRUE(writeThumbnail(stamp, ThumbnailSize::XLarge, white));
+    plantWhiteThumbnail(small, ThumbnailSize::XLarge, 512, 256, 512, 256);
     const unsigned long decodes = registry.decodes;
     showOnce(small);
     EXPECT_EQ(registry.decodes, decodes + 1);
@@ -390,12 +390,7 @@ TEST_F(ThumbnailCacheTest, ADocumentOfPagesNeitherReadsNorWritesThumbnails) {
     const std::string pdf = folder.path + "/pages.pdf";
     folder.write("pages.pdf", files::pdfOfImagePages({page, page, page}, 1440, 720));
     // As another program may have made it, for a page larger than the overview.
-    FileStamp stamp;
-    ASSERT_TRUE(stamp.read(pdf.c_str()));
-    Thumbnail white;
-    white.width = 512, white.height = 256, white.imageWidth = 2000, white.imageHeight = 1000;
-    white.rgb.assign(std::size_t(512) * 256 * 3, 255);
-    ASSERT_TRUE(writeThumbnail(stamp, ThumbnailSize::XLarge, white));
+    plantWhiteThumbnail(pdf, ThumbnailSize::XLarge, 512, 256, 2000, 1000);
     for (int shown : {0, 2}) {
         SCOPED_TRACE("page " + std::to_string(shown + 1));
         const unsigned long decodes = registry.decodes;
@@ -414,12 +409,7 @@ TEST_F(ThumbnailCacheTest, ADocumentOfPagesNeitherReadsNorWritesThumbnails) {
 // a document comes near.
 TEST_F(ThumbnailCacheTest, ALargeThumbnailAloneGivesTheFarLevel) {
     const std::string photo = writePhoto(folder.path + "/photo.jpg");
-    FileStamp stamp;
-    ASSERT_TRUE(stamp.read(photo.c_str()));
-    Thumbnail white;
-    white.width = 256, white.height = 144, white.imageWidth = 1920, white.imageHeight = 1080;
-    white.rgb.assign(std::size_t(256) * 144 * 3, 255);
-    ASSERT_TRUE(writeThumbnail(stamp, ThumbnailSize::Large, white));
+    plantWhiteThumbnail(photo, ThumbnailSize::Large, 256, 144, 1920, 1080);
     const unsigned long decodes = registry.decodes, reads = registry.thumbnailReads;
     const GLuint name = acquireSharedTexture(photo.c_str());
     EXPECT_EQ(registry.decodes, decodes);

@@ -77,6 +77,8 @@ void DetailLoader::work() {
             thumbnails.pop_front();
             writing = true;
             lock.unlock();
+            // Named for what it does now, for a reader of /proc or a debugger.
+            pthread_setname_np(pthread_self(), "thumbnails");
             writeOverviewThumbnail(pending);
             lock.lock();
             writing = false;
@@ -87,6 +89,7 @@ void DetailLoader::work() {
         inFlight = job.serial;
         inFlightLevel = job.level;
         lock.unlock();
+        pthread_setname_np(pthread_self(), "full-texture");
         DetailResult result;
         result.serial = job.serial;
         result.level = job.level;

@@ -1,10 +1,12 @@
-// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs]: a world of COUNT
+// orrelan-photo-folder COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil]: a world of COUNT
 // generated photographs opened as the user's files, in a fresh process so that
 // its resident memory is its own. Prints the time to the first world frame
 // beside DevIL's decoding of the same files alone (measured before and after
 // it in the same run), the resident memory and its peak, and a frame at rest
-// looking over all of them. --one-image: COUNT documents of one file.
-// Documents far off show overviews; the time until every document standing
+// looking over all of them (--no-devil: without DevIL's decode). --one-image:
+// COUNT documents of one file. Documents far off show their far levels, nearer
+// ones their overviews (read from the shared thumbnails where they are valid:
+// run it twice in one XDG_CACHE_HOME for a second opening); the time until every document standing
 // large has its full texture is printed too, and so is the memory after the
 // camera has stood close before each of the first documents in turn (at most
 // 120), which fills the full textures' budget. --texts N: N text files of
@@ -140,6 +142,12 @@ std::size_t heldDetail() {
     return held;
 }
 
+std::size_t heldOverviews() {
+    std::size_t held = 0;
+    for (const auto& entry : theTextureRegistry().byName) held += entry.second.far != 0 && entry.second.overview != 0;
+    return held;
+}
+
 double statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -210,11 +218,13 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
     const bool oneImage = argc > 3 && !std::strcmp(argv[3], "--one-image");
+    // --no-devil: without DevIL's decode beside it, for the large worlds and a second opening.
+    const bool devilBeside = std::none_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--no-devil"); });
     const bool withPdfs = argc > 3 && !std::strcmp(argv[3], "--with-pdfs");
     ilInit();
     std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
@@ -222,12 +232,17 @@ int main(int argc, char** argv) {
     const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
 
     bench::BenchWorld world;  // before the first decode: its resident memory is the baseline's
-    const double before = decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count)));
+    const double before =
+        devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : count))) : 0;
     const double residentBefore = bench::residentBytes();
     const std::size_t photographs = files.size();
     if (withPdfs)
         for (const std::string& pdf : pdfFiles(count)) files.push_back(pdf);
     bench::InFolder inWorld(ORRELAN_WORLD_DATA);
+    // What the loading pass's progress frame costs alone, one per file.
+    Clock::time_point framesStart = Clock::now();
+    for (int i = 0; i < 100; ++i) drawProgressScreen(kLoadingCaption, i / 100.0f);
+    const double progressFrame = secondsSince(framesStart) / 100;
     Clock::time_point start = Clock::now();
     loadSkyTextures(*world.scene);
     std::vector<std::string> documents = files;
@@ -242,7 +257,10 @@ int main(int argc, char** argv) {
     TextureRegistry& registry = theTextureRegistry();
     const unsigned long detailAtStart = registry.detailLoads;
     const double after =
-        decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : long(photographs))));
+        devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : long(photographs)))) : 0;
+    const unsigned long decodedAtStart = registry.decodes, thumbnailsAtStart = registry.thumbnailReads;
+    const std::size_t overviewsAtStart = heldOverviews();
+    const double overviewMiBAtStart = registry.overviewBytesHeld / 1048576.0;
 
     lookOverAll(world);
     std::vector<double> frames;
@@ -271,6 +289,11 @@ int main(int argc, char** argv) {
     std::printf("  textures %zu; resident before %.0f MiB, after the first frame %.0f MiB, peak %.0f MiB\n",
                 theTextureRegistry().textureCount(), residentBefore / 1048576, resident / 1048576,
                 peakAtFirstFrame / 1048576);
+    std::printf("  a progress frame alone %.1f ms, for %zu files %.2f s of it\n", progressFrame * 1000,
+                documents.size(), progressFrame * double(documents.size()));
+    std::printf("  overviews: %lu decoded, %lu read from the shared thumbnails; %zu held beside the far levels "
+                "(%.0f MiB) once the first frames were planned\n",
+                decodedAtStart, thumbnailsAtStart, overviewsAtStart, overviewMiBAtStart);
     std::printf("  full textures of the documents standing large at the start: %lu, all in place after %.2f s\n",
                 detailAtStart, toFullDetail);
     std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f], the last 30 alone %.1f ms; resident "

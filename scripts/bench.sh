@@ -53,12 +53,18 @@ for group in "${groups[@]}"; do
     prlimit --as=4000000000 scripts/with-display.sh -- build/bench/orrelan-bench --only programs --repetitions "$repetitions"
   elif [ "$group" = photos ]; then
     # Worlds of generated photographs, each run in a process of its own so that its memory is its own;
-    # the files stay under /tmp/orrelan-photos-*. Far-off documents hold overviews, so 1,000 distinct
+    # the files stay under /tmp/orrelan-photos-*. Far-off documents hold far levels, so 10,000 distinct
     # 1920x1080 ones fit; the same count of one image is what their frame is compared with.
     for run in "100 3840x2400" "300 1920x1080" "1000 1920x1080" "1000 1920x1080 --one-image" "100 1920x1080" \
       "100 1920x1080 --texts 100"; do
       # shellcheck disable=SC2086
       prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
+    done
+    # Opened twice on one display, so in one thumbnail cache: the second opening reads the thumbnails
+    # the first wrote (10,000 copies take 5 GB under /tmp).
+    for count in 1000 10000; do
+      prlimit --as=12000000000 scripts/with-display.sh -- bash -c \
+        "for opening in first second; do build/bench/orrelan-photo-folder $count 1920x1080 --no-devil; done"
     done
   elif [ "$group" = scale ]; then
     # 10,000 documents with their own copies of the page for the drawing before: about 1 GB.

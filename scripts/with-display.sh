@@ -38,6 +38,10 @@ if [ -z "${number:-}" ]; then
   exit 1
 fi
 export DISPLAY=":$number"
+# What runs here writes the desktop's shared thumbnails into a cache of its
+# own, never the user's.
+cache_home=$(mktemp -d)
+export XDG_CACHE_HOME="$cache_home"
 
 wm_pid=""
 wm_home=""
@@ -54,6 +58,7 @@ cleanup() {
   [ -n "$wm_pid" ] && stop_wm
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$wm_home" ] && rm -rf "$wm_home"
+  rm -rf "$cache_home"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
 DetailLoader::~DetailLoader() {
@@ -22,8 +23,9 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
         std::lock_guard<std::mutex> lock(mutex);
         // A file being decoded, or decoded and not yet uploaded, is not decoded again.
         auto underWay = [this](const DetailJob& job) {
-            return job.serial == inFlight || std::any_of(finished.begin(), finished.end(), [&](const DetailResult& r) {
-                       return r.serial == job.serial;
+            return (job.serial == inFlight && job.level == inFlightLevel) ||
+                   std::any_of(finished.begin(), finished.end(), [&](const DetailResult& r) {
+                       return r.serial == job.serial && r.level == job.level;
                    });
         };
         jobs.erase(std::remove_if(jobs.begin(), jobs.end(), underWay), jobs.end());
@@ -33,6 +35,24 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
             return;
         }
     }
+    startWorker();
+}
+
+bool DetailLoader::queueThumbnail(PendingThumbnail&& pending) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping || thumbnails.size() >= kPendingThumbnailLimit) return false;
+        thumbnails.push_back(std::move(pending));
+        if (worker.joinable()) {
+            wake.notify_one();
+            return true;
+        }
+    }
+    startWorker();
+    return true;
+}
+
+void DetailLoader::startWorker() {
     worker = std::thread([this] { work(); });
     pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
 }
@@ -44,27 +64,48 @@ std::vector<DetailResult> DetailLoader::takeFinished() {
 
 bool DetailLoader::idle() {
     std::lock_guard<std::mutex> lock(mutex);
-    return queue.empty() && inFlight == 0 && finished.empty();
+    return queue.empty() && inFlight == 0 && finished.empty() && thumbnails.empty() && !writing;
 }
 
 void DetailLoader::work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        wake.wait(lock, [this] { return stopping || !queue.empty(); });
+        wake.wait(lock, [this] { return stopping || !queue.empty() || !thumbnails.empty(); });
         if (stopping) return;
+        if (queue.empty()) {
+            PendingThumbnail pending = std::move(thumbnails.front());
+            thumbnails.pop_front();
+            writing = true;
+            lock.unlock();
+            // Named for what it does now, for a reader of /proc or a debugger.
+            pthread_setname_np(pthread_self(), "thumbnails");
+            writeOverviewThumbnail(pending);
+            lock.lock();
+            writing = false;
+            continue;
+        }
         DetailJob job = std::move(queue.front());
         queue.pop_front();
         inFlight = job.serial;
+        inFlightLevel = job.level;
         lock.unlock();
+        pthread_setname_np(pthread_self(), "full-texture");
         DetailResult result;
         result.serial = job.serial;
+        result.level = job.level;
         // A file changed since its overview was made is not mixed into it.
         FileStamp now;
         if (now.read(job.stamp.path.c_str()) && now.sameFileAs(job.stamp)) {
-            DecodedTexture decoded =
-                decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
-            result.decoded = decoded.decoded;
-            result.chain = std::move(decoded.chain);
+            if (job.level == DetailLevel::Overview) {
+                Overview overview = makeOverview(job.stamp, job.stamp.path.c_str(), job.sideLimit, false, true);
+                result.decoded = overview.decoded;
+                result.chain = std::move(overview.chain);
+            } else {
+                DecodedTexture decoded =
+                    decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
+                result.decoded = decoded.decoded;
+                result.chain = std::move(decoded.chain);
+            }
         }
         lock.lock();
         inFlight = 0;
@@ -80,7 +121,8 @@ bool DetailLoader::stopWithoutWaiting() {
         stopping = true;
         queue.clear();
         finished.clear();
-        decoding = inFlight != 0;
+        thumbnails.clear();  // a thumbnail not written is only made again
+        decoding = inFlight != 0 || writing;
     }
     wake.notify_all();
     if (!worker.joinable()) return true;

@@ -11,26 +11,39 @@
 #include <thread>
 #include <vector>
 
+#include "assets/overview_source.h"
 #include "assets/texture_cache.h"
+
+// A document's overview comes back when it stands nearer (from the shared
+// thumbnails where it can); its full-size texture when it stands large.
+enum class DetailLevel { Full, Overview };
 
 struct DetailJob {
     unsigned long serial = 0;  // the shared texture it is for
+    DetailLevel level = DetailLevel::Full;
     FileStamp stamp;           // the file as its overview was decoded from
     int sideLimit = 0;         // longer side of the texture, already within the driver's limit
 };
 
 struct DetailResult {
     unsigned long serial = 0;
+    DetailLevel level = DetailLevel::Full;
     bool decoded = false;  // false: unreadable now, or no longer the file the overview showed
     MipmapChain chain;
 };
+
+// About 25 MB of overviews' top levels.
+constexpr std::size_t kPendingThumbnailLimit = 64;
 
 struct DetailLoader {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<DetailJob> queue;          // most needed first
     std::vector<DetailResult> finished;   // waiting for the GL thread
+    std::deque<PendingThumbnail> thumbnails;  // to write when no decode waits
     unsigned long inFlight = 0;           // the serial being decoded, 0 for none
+    DetailLevel inFlightLevel = DetailLevel::Full;
+    bool writing = false;                 // a thumbnail being written
     bool stopping = false;
     std::thread worker;                   // started with the first job
 
@@ -42,9 +55,14 @@ struct DetailLoader {
     // The jobs not yet begun give way to these (less any already under way).
     void replaceQueue(std::vector<DetailJob> jobs);
     std::vector<DetailResult> takeFinished();
-    // Nothing queued, decoding or waiting to be uploaded.
+    // Takes a thumbnail to write on the worker, unless kPendingThumbnailLimit
+    // wait already: false, and the caller writes it itself, so a folder
+    // opening faster than the disk takes them holds no more than that.
+    bool queueThumbnail(PendingThumbnail&& pending);
+    // Nothing queued, decoding, waiting to be uploaded or to be written.
     bool idle();
     void work();
+    void startWorker();
     // Tells the worker to stop and forgets what is queued and finished,
     // without waiting for a decode in flight: its result is dropped. True
     // when the worker has ended (or never began); otherwise it is detached

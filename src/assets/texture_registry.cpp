@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "assets/detail_loader.h"
+#include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
 namespace {
 
 int detailSideLimit() { return std::min(kDocumentTextureSideLimit, textureSideLimit()); }
+int overviewSideLimit() { return std::min(kOverviewSideLimit, textureSideLimit()); }
 
 // A full-size level only where it holds more than the overview.
 void setDetailSides(SharedTexture& shared) {
@@ -30,6 +32,46 @@ void setDetailSides(SharedTexture& shared) {
 // for the smaller levels.
 std::size_t SharedTexture::detailBytes() const {
     return std::size_t(detailWidth) * std::size_t(detailHeight) * 4 * 4 / 3;
+}
+
+std::size_t SharedTexture::overviewBytes() const {
+    return std::size_t(overviewWidth) * std::size_t(overviewHeight) * 4 * 4 / 3;
+}
+
+namespace {
+
+// The chain's levels from the first no longer than the far level's side.
+MipmapChain farLevelsOf(const MipmapChain& chain) {
+    MipmapChain far;
+    far.components = chain.components;
+    far.format = chain.format;
+    far.imageWidth = chain.imageWidth;
+    far.imageHeight = chain.imageHeight;
+    auto first = std::find_if(chain.levels.begin(), chain.levels.end(), [](const MipmapLevel& level) {
+        return std::max(level.width, level.height) <= kFarSideLimit;
+    });
+    far.levels.assign(first, chain.levels.end());
+    return far;
+}
+
+}  // namespace
+
+// Only an image with more to show than its overview has a far level: the
+// run folder's images, pages' and cards' own overviews, stay whole, drawn as
+// they always were.
+void TextureRegistry::holdLevels(SharedTexture& made, const MipmapChain& chain, bool holdOverview) {
+    made.overviewWidth = chain.levels.empty() ? 0 : chain.levels[0].width;
+    made.overviewHeight = chain.levels.empty() ? 0 : chain.levels[0].height;
+    const bool farLevel = made.hasDetailLevel() && std::max(made.overviewWidth, made.overviewHeight) > kFarSideLimit;
+    if (!farLevel) {
+        made.overview = made.name = chain.upload();
+        return;
+    }
+    made.far = made.name = farLevelsOf(chain).upload();
+    if (holdOverview && overviewBytesHeld + made.overviewBytes() <= overviewByteBudget) {
+        made.overview = chain.upload();
+        overviewBytesHeld += made.overviewBytes();
+    }
 }
 
 GLuint TextureRegistry::acquire(const char* path, int page) {
@@ -53,28 +95,47 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
     made.stamp = stamp;
     made.users = 1;
     const MipmapChain* kept = shareable ? theTextureCache().find(stamp) : nullptr;
-    if (kept) {
-        made.name = kept->upload();
-        made.imageWidth = kept->imageWidth;
-        made.imageHeight = kept->imageHeight;
-        made.pageCount = kept->pageCount;
-        theTextureCache().forget(stamp.key());  // the texture holds it now
-    } else {
-        ImageSize size;
-        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced, page);
-        made.pageCount = size.pages;
-        ++decodes;
-        made.imageWidth = size.width;
-        made.imageHeight = size.height;
-    }
     // Failures are never shared, so each one is decoded, and reported, again;
     // a file that cannot be examined (not a regular file) is nobody's to share.
-    if (made.name == kTextureLoadFailed || !shareable) return made.name;
+    if (!shareable) {
+        const Overview overview = makeOverview(stamp, path, overviewSideLimit(), false, false);
+        ++decodes;
+        return overview.decoded ? overview.chain.upload() : kTextureLoadFailed;
+    }
+    Overview overview;
+    if (kept) {
+        overview.decoded = true;
+        overview.chain = *kept;
+        overview.image = ImageSize{kept->imageWidth, kept->imageHeight, kept->pageCount};
+        theTextureCache().forget(stamp.key());  // the texture holds it now
+    } else {
+        overview = makeOverview(stamp, path, overviewSideLimit(), true, true);
+        if (overview.from == OverviewFrom::Decode)
+            ++decodes;
+        else
+            ++thumbnailReads;
+        if (!overview.decoded) return kTextureLoadFailed;
+        if (overview.thumbnailDue) writeThumbnailBeside(pendingThumbnailOf(stamp, overview));
+    }
+    made.imageWidth = overview.image.width;
+    made.imageHeight = overview.image.height;
+    made.pageCount = overview.image.pages;
     made.serial = ++serials;
     setDetailSides(made);
+    // A 256 thumbnail upscaled serves far off only; its overview is decoded when it is wanted.
+    holdLevels(made, overview.chain, overview.from != OverviewFrom::LargeThumbnail);
     currentByPath[stamp.key()] = made.name;
     byName[made.name] = made;
     return made.name;
+}
+
+// Written by the worker while the GL thread reads the next file.
+void TextureRegistry::writeThumbnailBeside(PendingThumbnail&& pending) {
+    if (theDetailLoader().queueThumbnail(std::move(pending))) {
+        loaderStarted = true;
+        return;
+    }
+    writeOverviewThumbnail(pending);  // not taken, so still whole
 }
 
 void TextureRegistry::release(GLuint name) {
@@ -85,9 +146,10 @@ void TextureRegistry::release(GLuint name) {
     }
     SharedTexture& shared = found->second;
     if (--shared.users > 0) return;
-    // A budget of nothing keeps nothing, and reads nothing back.
-    if (shared.current && theTextureCache().byteBudget > 0) {
-        MipmapChain chain = MipmapChain::readFrom(name, 3, GL_RGB);
+    // A budget of nothing keeps nothing, and reads nothing back; an overview
+    // not held is read again from its thumbnail or file.
+    if (shared.current && shared.overview != 0 && theTextureCache().byteBudget > 0) {
+        MipmapChain chain = MipmapChain::readFrom(shared.overview, 3, GL_RGB);
         chain.imageWidth = shared.imageWidth;
         chain.pageCount = shared.pageCount;
         chain.imageHeight = shared.imageHeight;
@@ -95,6 +157,7 @@ void TextureRegistry::release(GLuint name) {
     }
     if (shared.current) currentByPath.erase(shared.stamp.key());
     if (shared.detail != 0) dropDetail(shared);
+    if (shared.far != 0 && shared.overview != 0) dropOverview(shared);
     glDeleteTextures(1, &name);
     byName.erase(found);
 }
@@ -111,15 +174,47 @@ GLuint TextureRegistry::drawnName(GLuint name) const {
 
 SharedTexture* TextureRegistry::withDetailLevel(GLuint name) {
     auto found = byName.find(name);
-    return found != byName.end() && found->second.hasDetailLevel() ? &found->second : nullptr;
+    if (found == byName.end()) return nullptr;
+    return found->second.hasDetailLevel() || found->second.far != 0 ? &found->second : nullptr;
+}
+
+// Overviews wanted, largest on screen first, within their budget; those
+// whose documents stand small again go at once, since the far level draws
+// them as they were.
+void TextureRegistry::planOverviews(std::vector<DetailJob>& jobs) {
+    std::vector<std::pair<float, SharedTexture*>> needed;
+    for (auto& entry : byName) {
+        SharedTexture& shared = entry.second;
+        if (shared.far == 0) continue;
+        const float needFrom = shared.overview != 0 ? kOverviewDownToPixels : kOverviewFromPixels;
+        if (shared.shownPixels < needFrom) {
+            if (shared.overview != 0) dropOverview(shared);
+        } else if (shared.overview == 0 && !shared.overviewFailed) {
+            needed.emplace_back(shared.shownPixels, &shared);
+        }
+    }
+    std::sort(needed.begin(), needed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second->serial < b.second->serial;
+    });
+    std::size_t planned = overviewBytesHeld;
+    for (const auto& need : needed) {
+        planned += need.second->overviewBytes();
+        if (planned > overviewByteBudget) break;
+        jobs.push_back(DetailJob{need.second->serial, DetailLevel::Overview, need.second->stamp, overviewSideLimit()});
+    }
 }
 
 void TextureRegistry::planDetail() {
     ++frames;
+    std::vector<DetailJob> jobs;
+    planOverviews(jobs);
     std::vector<std::pair<float, SharedTexture*>> needed;
     for (auto& entry : byName) {
         SharedTexture& shared = entry.second;
-        if (!shared.hasDetailLevel()) continue;
+        if (!shared.hasDetailLevel()) {
+            shared.shownPixels = 0;
+            continue;
+        }
         const float needFrom = shared.detail != 0 ? kDetailDownToPixels : kDetailFromPixels;
         if (shared.shownPixels >= needFrom) {
             shared.lastNeeded = frames;
@@ -132,7 +227,6 @@ void TextureRegistry::planDetail() {
         return a.first != b.first ? a.first > b.first : a.second->serial < b.second->serial;
     });
     std::size_t planned = detailBytesHeld;
-    std::vector<DetailJob> jobs;
     const int sideLimit = needed.empty() ? 0 : detailSideLimit();
     for (const auto& need : needed) {
         SharedTexture& shared = *need.second;
@@ -145,7 +239,7 @@ void TextureRegistry::planDetail() {
         }
         if (planned + bytes > detailByteBudget) break;
         planned += bytes;
-        jobs.push_back(DetailJob{shared.serial, shared.stamp, sideLimit});
+        jobs.push_back(DetailJob{shared.serial, DetailLevel::Full, shared.stamp, sideLimit});
     }
     if (!jobs.empty() || loaderStarted) {
         loaderStarted = true;
@@ -158,6 +252,10 @@ bool TextureRegistry::uploadFinishedDetail() {
     bool changed = false;
     for (DetailResult& result : theDetailLoader().takeFinished()) {
         SharedTexture* shared = bySerial(result.serial);
+        if (shared && result.level == DetailLevel::Overview) {
+            changed = uploadOverview(*shared, result) || changed;
+            continue;
+        }
         if (!shared || shared->detail != 0) continue;  // its documents went, or it came twice
         if (!result.decoded || result.chain.levels.empty()) {
             shared->detailFailed = true;  // the overview stays; the file is not read again
@@ -174,6 +272,28 @@ bool TextureRegistry::uploadFinishedDetail() {
 }
 
 bool TextureRegistry::detailPending() { return loaderStarted && !theDetailLoader().idle(); }
+
+// One that came after its documents stood small again goes at the next plan.
+bool TextureRegistry::uploadOverview(SharedTexture& shared, const DetailResult& result) {
+    if (shared.far == 0 || shared.overview != 0) return false;
+    if (!result.decoded || result.chain.levels.empty()) {
+        shared.overviewFailed = true;  // the far level stays; the file is not read again
+        return false;
+    }
+    shared.overviewWidth = result.chain.levels[0].width;
+    shared.overviewHeight = result.chain.levels[0].height;
+    shared.overview = result.chain.upload();
+    overviewBytesHeld += shared.overviewBytes();
+    ++overviewLoads;
+    return true;
+}
+
+void TextureRegistry::dropOverview(SharedTexture& shared) {
+    glDeleteTextures(1, &shared.overview);
+    shared.overview = 0;
+    overviewBytesHeld -= shared.overviewBytes();
+    ++overviewDrops;
+}
 
 void TextureRegistry::dropDetail(SharedTexture& shared) {
     glDeleteTextures(1, &shared.detail);

@@ -4,18 +4,24 @@
 // made before the change keep the old one until they go.
 //
 // Levels of detail: a large image is first decoded as an overview, at most
-// kOverviewSideLimit on its longer side, which is all a document far off or
-// small on screen can show. Frames tell the registry how large each image's
-// documents stand on screen; the images shown large get their full-size
-// texture as well, decoded off the GL thread, within a byte budget, and
-// lose it again (least recently needed first) when others need the room.
+// kOverviewSideLimit on its longer side (or read from the desktop's shared
+// thumbnails), and its smaller levels from kFarSideLimit down are kept as a
+// texture of their own, the far level, which is all a document far off
+// shows and all that every such image always holds. Frames tell the registry
+// how large each image's documents stand on screen: the images shown larger
+// get their overview back, and those shown large their full-size texture,
+// each decoded off the GL thread within a byte budget. An overview goes as
+// soon as its documents stand small again; a full texture when others need
+// the room (least recently needed first).
 #pragma once
 
 #include <GL/gl.h>
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "assets/detail_loader.h"
 #include "assets/texture_cache.h"
 
 // Every document texture fits this first: 512 x 256 with its mipmaps is
@@ -28,10 +34,24 @@ constexpr int kOverviewSideLimit = 512;
 // at the threshold does not switch at every step.
 constexpr float kDetailFromPixels = 0.6f * kOverviewSideLimit;
 constexpr float kDetailDownToPixels = 0.4f * kOverviewSideLimit;
+// The far level's longer side. Drawn only where GL would have taken that
+// level of the overview's chain anyway (a document up to about 181 pixels
+// long samples its overview's level 2 or smaller), so the far level draws
+// the same pixels; the overview is back from the higher figure, and kept down
+// to the lower one.
+constexpr int kFarSideLimit = kOverviewSideLimit / 4;
+constexpr float kOverviewFromPixels = 0.3f * kOverviewSideLimit;
+constexpr float kOverviewDownToPixels = 0.2f * kOverviewSideLimit;
 
 struct SharedTexture {
     FileStamp stamp;         // the file as it was when decoded
-    GLuint name = 0;         // the overview, or the whole image when that is no larger
+    // What its documents hold and the registry knows it by: the far level
+    // when it has one, else the overview. The three textures:
+    GLuint name = 0;
+    GLuint far = 0;          // the far level, for an image larger than its overview; always held
+    GLuint overview = 0;     // the overview, or the whole image when that is no larger; 0 while not held
+    int overviewWidth = 0, overviewHeight = 0;  // its level 0
+    bool overviewFailed = false;  // could not be read again: its documents keep the far level
     int imageWidth = 0;      // the image's own size, before any rescaling
     int imageHeight = 0;
     int pageCount = 1;       // pages of the document (a PDF), its stamp telling which one this is
@@ -48,7 +68,8 @@ struct SharedTexture {
 
     bool hasDetailLevel() const { return detailWidth > 0 && !detailFailed; }
     std::size_t detailBytes() const;
-    GLuint drawn() const { return detail != 0 ? detail : name; }
+    std::size_t overviewBytes() const;
+    GLuint drawn() const { return detail != 0 ? detail : overview != 0 ? overview : far; }
 };
 
 struct TextureRegistry {
@@ -62,6 +83,12 @@ struct TextureRegistry {
     unsigned long frames = 0;       // frames planned
     unsigned long detailLoads = 0;  // full-size textures uploaded
     unsigned long detailDrops = 0;  // and deleted again
+    // Overviews held at once beside the far levels: about 230 photographs.
+    std::size_t overviewByteBudget = std::size_t(160) << 20;
+    std::size_t overviewBytesHeld = 0;
+    unsigned long thumbnailReads = 0;   // overviews read from the shared thumbnails instead of decoded
+    unsigned long overviewLoads = 0;    // overviews uploaded again after their documents came near
+    unsigned long overviewDrops = 0;    // and deleted again when they stood small
 
     // A share of the file's texture: the one already made from the file as
     // it is now, or a new one (from the chain kept since the file's last
@@ -78,11 +105,12 @@ struct TextureRegistry {
     // What to bind for a document of this texture: its full-size texture
     // when loaded. Any other name is itself.
     GLuint drawnName(GLuint name) const;
-    // The texture's record when it has a full-size level to load, for a
-    // frame to note how large its documents show.
+    // The texture's record when it has a level to load (a full-size texture
+    // or its overview), for a frame to note how large its documents show.
     SharedTexture* withDetailLevel(GLuint name);
-    // After a frame: which images need their full texture, most needed first,
-    // within the budget; the rest of the frame's notes are cleared.
+    // After a frame: which images need their overview or full texture, most
+    // needed first, within the budgets, and which overviews go; the rest of
+    // the frame's notes are cleared.
     void planDetail();
     // Uploads what the worker has finished; true when a texture changed, so
     // the next frame looks different.
@@ -93,6 +121,11 @@ struct TextureRegistry {
     bool loaderStarted = false;  // the worker exists only once a full texture was wanted
 
   private:
+    void writeThumbnailBeside(PendingThumbnail&& pending);
+    void holdLevels(SharedTexture& made, const MipmapChain& chain, bool holdOverview);
+    void planOverviews(std::vector<DetailJob>& jobs);
+    bool uploadOverview(SharedTexture& shared, const DetailResult& result);
+    void dropOverview(SharedTexture& shared);
     void dropDetail(SharedTexture& shared);
     SharedTexture* leastRecentlyNeededDetail();
     SharedTexture* bySerial(unsigned long serial);

@@ -466,7 +466,7 @@ LevelSize levelZeroSize(GLuint texture) {
 TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost2048OnItsLongerSide) {
     struct PhotoCase {
         int width, height;
-        LevelSize overview;  // level 0 of the shared texture
+        LevelSize overview;  // level 0 of the shared texture's overview
         LevelSize full;      // level 0 of the full-size texture
     };
     const PhotoCase cases[] = {
@@ -481,11 +481,15 @@ TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost
                                    std::filesystem::copy_options::overwrite_existing);
         GLuint document = acquire("photo.jpg");
         ASSERT_NE(document, kTextureLoadFailed);
-        LevelSize size = levelZeroSize(document);
-        EXPECT_EQ(size.width, c.overview.width);
-        EXPECT_EQ(size.height, c.overview.height);
         const SharedTexture* shared = registry.find(document);
         ASSERT_NE(shared, nullptr);
+        LevelSize size = levelZeroSize(shared->overview);
+        EXPECT_EQ(size.width, c.overview.width);
+        EXPECT_EQ(size.height, c.overview.height);
+        // What its documents draw far off: the overview's level 2.
+        LevelSize far = levelZeroSize(document);
+        EXPECT_EQ(far.width, c.overview.width / 4);
+        EXPECT_EQ(far.height, c.overview.height / 4);
         EXPECT_EQ(shared->imageWidth, c.width);
         EXPECT_EQ(shared->imageHeight, c.height);
         EXPECT_EQ(shared->detailWidth, c.full.width);
@@ -587,6 +591,8 @@ TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWhole
         EXPECT_EQ(reducedDecode("photo.jpg", kDocumentTextureSideLimit), c.reduced);
         // The overview, as the registry makes it, and the full texture, as the detail loader does.
         GLuint document = acquire("photo.jpg");
+        ASSERT_NE(registry.find(document), nullptr);
+        const GLuint overview = registry.find(document)->overview;
         GLuint wholeOverview = decodeTextureFile("photo.jpg", nullptr, kOverviewSideLimit);
         DecodedTexture decodedFull = decodeTextureChain("photo.jpg", kDocumentTextureSideLimit, JpegDecoding::Reduced);
         ASSERT_TRUE(decodedFull.decoded);
@@ -602,7 +608,7 @@ TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWhole
             GLuint texture, wholeDecode;
             int longerSide;
             double meanDifference;
-        } levels[] = {{"overview", document, wholeOverview, kOverviewSideLimit, 5.0},
+        } levels[] = {{"overview", overview, wholeOverview, kOverviewSideLimit, 5.0},
                       {"full", full, whole, std::max(c.document.width, c.document.height), 3.0}};
         for (const auto& level : levels) {
             SCOPED_TRACE(level.what);

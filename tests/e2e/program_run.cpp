@@ -61,6 +61,10 @@ void ProgramRun::start(const std::string& executable, const std::string& sourceF
     bool ownStateHome = std::any_of(environment.begin(), environment.end(),
                                     [](const std::string& entry) { return entry.rfind("XDG_STATE_HOME=", 0) == 0; });
     if (!ownStateHome) options.setEnvironment.push_back("XDG_STATE_HOME=" + tempRoot + "/state");
+    // The shared thumbnails it writes stay in the run's own cache unless a test names one.
+    bool ownCacheHome = std::any_of(environment.begin(), environment.end(),
+                                    [](const std::string& entry) { return entry.rfind("XDG_CACHE_HOME=", 0) == 0; });
+    if (!ownCacheHome) options.setEnvironment.push_back("XDG_CACHE_HOME=" + tempRoot + "/cache");
     options.stdoutPath = stdoutPath;
     options.stderrPath = stderrPath;
     process.start(argv, options);

@@ -34,9 +34,9 @@ struct ProgramRun {
 
     // Copies `sourceFolder` (empty string: an empty folder; symbolic links copied as links) into a fresh temporary directory and
     // starts `executable` there with DISPLAY=`displayName` and `environment` ("NAME=value"); the rest
-    // of the environment is inherited (sanitizer options, LD_PRELOAD), except that XDG_STATE_HOME is
-    // a private folder of the run unless `environment` names one: no run reads or writes the user's
-    // kept arrangements. Throws std::runtime_error on failure.
+    // of the environment is inherited (sanitizer options, LD_PRELOAD), except that XDG_STATE_HOME and
+    // XDG_CACHE_HOME are private folders of the run unless `environment` names them: no run reads or
+    // writes the user's kept arrangements or shared thumbnails. Throws std::runtime_error on failure.
     void start(const std::string& executable, const std::string& sourceFolder, const std::string& displayName,
                const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {});
     bool running();

@@ -93,7 +93,8 @@ struct TextureDetailTest : SceneTest {
 TEST_F(TextureDetailTest, ADocumentShownLargeGetsItsFullTextureAndShowsWhatTheOverviewCannot) {
     placeCamera(camera, 0, 10, 0, 90, 0);
     WorldObject* document = documentOf(writeColumns(fs::path(folder.path) / "columns.jpg"), 40);
-    EXPECT_EQ(levelWidth(document->texture), 512) << "decoded as an overview";
+    EXPECT_EQ(levelWidth(shared(document).overview), 512) << "decoded as an overview";
+    EXPECT_EQ(levelWidth(document->texture), 128) << "and its far level";
     EXPECT_FLOAT_EQ(document->shapeHeight, 0.5f) << "shaped by the image, not the overview";
     const unsigned long loads = registry.detailLoads;
 
@@ -121,6 +122,64 @@ TEST_F(TextureDetailTest, ADocumentShownLargeGetsItsFullTextureAndShowsWhatTheOv
     scene.deleteObject(document);
     EXPECT_FALSE(glIsTexture(detail)) << "deleted with the last document";
     EXPECT_EQ(registry.detailBytesHeld, held - 2048 * 1024 * 4 * 4 / 3);
+}
+
+// Squares of 64 x 48 pixels in distinct greys: each level of the overview
+// down to the far level's 128 shows them, so a level drawn where another
+// was tells in the pixels.
+std::string writeSquares(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(files::writeJpegRows(path, 2048, 1024, JCS_GRAYSCALE, 95, files::JpegCoding::Baseline,
+                                     [](int y, JSAMPLE* row) {
+                                         for (int x = 0; x < 2048; ++x) row[x] = JSAMPLE((x / 64 * 37 + y / 48 * 53) % 256);
+                                     }));
+    return path;
+}
+
+// The overview comes when its document stands larger than the far level can
+// show, stays down to the lower figure and goes below it; far off, the far
+// level draws exactly what the overview drew.
+TEST_F(TextureDetailTest, AFarDocumentDrawsItsFarLevelAndItsOverviewFollowsItsSizeWithHysteresis) {
+    placeCamera(camera, 0, 10, 0, 90, 0);
+    WorldObject* document = documentOf(writeSquares(fs::path(folder.path) / "squares.jpg"), 10);
+    ASSERT_NE(shared(document).far, 0u);
+    ASSERT_NE(shared(document).overview, 0u) << "the loading pass's overview is held until a frame planned";
+    renderFrame();
+    const float pixelsAtTen = shared(document).shownPixels;
+    ASSERT_GT(pixelsAtTen, 0.f);
+    registry.withDetailLevel(document->texture)->shownPixels = 0;  // a measure, not yet a plan
+    auto depthFor = [&](float pixels) { return 10 * pixelsAtTen / pixels; };
+
+    // Small on screen, drawn by the overview just loaded and then by the far level alone.
+    document->z = depthFor(80);
+    renderFrame();
+    const GlTest::Region byOverview = readRegion(0, 0, windowWidth(), windowHeight());
+    registry.planDetail();
+    ASSERT_EQ(shared(document).overview, 0u);
+    renderFrame();
+    const GlTest::Region byFarLevel = readRegion(0, 0, windowWidth(), windowHeight());
+    EXPECT_TRUE(byOverview.rgba == byFarLevel.rgba) << "the far level draws the overview's own pixels";
+
+    const struct {
+        float pixels;
+        bool overview;
+        const char* why;
+    } steps[] = {
+        {0.8f * kOverviewFromPixels, false, "between the figures without it: none comes"},
+        {1.2f * kOverviewFromPixels, true, "larger: the overview comes"},
+        {0.8f * kOverviewFromPixels, true, "between the figures with it: it stays"},
+        {1.2f * kOverviewDownToPixels, true, "just above the lower figure: it stays"},
+        {0.8f * kOverviewDownToPixels, false, "below the lower figure: it goes"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.why);
+        document->z = depthFor(step.pixels);
+        settle();
+        EXPECT_EQ(shared(document).overview != 0, step.overview);
+        EXPECT_EQ(registry.drawnName(document->texture), step.overview ? shared(document).overview : shared(document).far);
+        EXPECT_EQ(shared(document).detail, 0u);
+    }
+    EXPECT_EQ(registry.overviewBytesHeld, 0u);
 }
 
 // A file's need is its largest document's, wherever that stands among the file's others; and

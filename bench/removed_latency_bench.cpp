@@ -238,9 +238,7 @@ std::string writeFirstStateFile(const std::string& pictures, const std::string& 
                                  std::chrono::seconds(60));
     e2e::pause(std::chrono::seconds(3));
     e2e::XInput input{x.display};
-    input.tapKey(XK_y);
-    e2e::pause(std::chrono::milliseconds(300));
-    input.tapKey(XK_y);  // back to the world as it began
+    input.tapKey(XK_y);  // the ground lit: both worlds begin so
     e2e::pause(std::chrono::milliseconds(300));
     input.tapKey(XK_Escape);
     e2e::ExitReport report = program.waitForExit(std::chrono::seconds(30));
@@ -248,7 +246,7 @@ std::string writeFirstStateFile(const std::string& pictures, const std::string& 
     if (!report.exitedWith(0)) throw std::runtime_error("the first run did not end well: " + report.describe());
     for (const auto& entry : fs::recursive_directory_iterator(stateHome))
         if (entry.is_regular_file() && entry.path().extension() == ".json") return entry.path().string();
-    throw std::runtime_error("the first run wrote no state file under " + stateHome);
+    throw std::runtime_error("the first run wrote no state file under " + stateHome + ": " + report.describe());
 }
 
 // The same file with `count` paths of files that do not exist added to its removed list.
@@ -286,6 +284,7 @@ double keyFromRest(Subject& measured, Subject& other) {
 }
 
 int writesCaught = 0;
+std::vector<double> writeSeconds;  // the long list's writes, from seen busy to the file replaced
 
 double keyDuringWrite(Subject& measured, Subject& other) {
     other.stop();
@@ -293,8 +292,14 @@ double keyDuringWrite(Subject& measured, Subject& other) {
     ino_t file = inodeOf(measured.stateFile);
     measured.pressToScreen();  // the first change
     bool underWay = measured.waitForWriteUnderWay(file);
+    Clock::time_point busy = Clock::now();
     double seconds = measured.pressToScreen();
-    if (underWay && measured.label == "long") ++writesCaught;
+    if (underWay && measured.label == "long") {
+        ++writesCaught;
+        e2e::waitUntil([&] { return inodeOf(measured.stateFile) != file; }, std::chrono::seconds(30),
+                       std::chrono::milliseconds(5));
+        writeSeconds.push_back(secondsSince(busy));
+    }
     measured.settleAfterChange(Clock::now());
     other.resume();
     return seconds;
@@ -361,8 +366,19 @@ int main(int argc, char** argv) {
         bench::printPaired(duringWrite, bench::kMilliseconds, 1.2);
         bench::printNote("presses with the 38 MB write under way: " + std::to_string(writesCaught) + " of " +
                          std::to_string(repetitions));
+        if (!writeSeconds.empty()) {
+            bench::Spread write = bench::spreadOf(writeSeconds);
+            std::printf("  the write of the long list, from its thread seen busy to the file replaced: %.0f ms [%.0f .. %.0f]\n",
+                        write.median * 1e3, write.low * 1e3, write.high * 1e3);
+        }
         small.end();
         removed.end();
+        // The program wrote the long list back whole: it was read, not set aside.
+        std::ifstream written(longFile);
+        std::size_t kept = nlohmann::json::parse(written)["removed"].size();
+        std::printf("the long list's file after the run: %ju bytes, %zu removed\n",
+                    static_cast<uintmax_t>(fs::file_size(longFile)), kept);
+        if (kept < static_cast<std::size_t>(kRemoved)) throw std::runtime_error("the program lost the removed list");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orrelan-removed-latency: %s\n", error.what());
         status = 1;

@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
             repetitions, [&] { return keyDuringWrite(removed, small); },
             [&] { return keyDuringWrite(small, removed); });
         bench::printPaired(duringWrite, bench::kMilliseconds, 1.2);
-        bench::printNote("presses with the 38 MB write under way: " + std::to_string(writesCaught) + " of " +
+        bench::printNote("presses with the long list's write under way: " + std::to_string(writesCaught) + " of " +
                          std::to_string(repetitions));
         if (!writeSeconds.empty()) {
             bench::Spread write = bench::spreadOf(writeSeconds);

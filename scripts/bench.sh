@@ -4,12 +4,13 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency
-#         collections identity scale history keeping sky labels programs photos (the last two only when named)
+#         collections identity scale history keeping sky labels programs photos removed (the last three only when named)
 # The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures. The sky
 # and labels groups run at 1920x1080. The latency and programs groups run beside the program as it was at
 # ORRELAN_BASELINE_COMMIT (64d8fef by default: frames drawn at 60 Hz at rest, a texture per
 # document), built once in a git worktree outside this tree, ORRELAN_BASELINE_TREE
-# (/tmp/orrelan-baseline by default).
+# (/tmp/orrelan-baseline by default). The removed group measures a key's latency and the rest of
+# the real program with 1,000,000 removed files in its kept arrangement, beside the same world with none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|keeping|sky|labels|programs|photos) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|keeping|sky|labels|programs|photos|removed) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
@@ -42,6 +43,9 @@ for group in "${groups[@]}"; do
     cmake --build "$baseline/build" -j 6 --target orrelan-world >/dev/null
     # Starts its own displays with a window manager, like the end-to-end tests.
     build/bench/orrelan-latency --baseline "$baseline/build/orrelan-world" --repetitions "$repetitions"
+  elif [ "$group" = removed ]; then
+    # Starts its own displays too; the state files (31 MB) under /tmp/orrelan-removed-*, removed after.
+    build/bench/orrelan-removed-latency --repetitions "$repetitions"
   elif [ "$group" = sky ] || [ "$group" = labels ]; then
     scripts/with-display.sh --size 1920x1080 -- build/bench/orrelan-bench --only "$group" --repetitions "$repetitions"
   elif [ "$group" = programs ]; then

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/decode_pool.h"
 #include "assets/detail_loader.h"
 #include "assets/texture_loader.h"
 
@@ -36,6 +37,15 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
     FileStamp stamp;
     bool shareable = stamp.read(path);
     stamp.page = page;
+    return acquireStamped(path, stamp, shareable, nullptr);
+}
+
+GLuint TextureRegistry::acquireDecoded(const char* path, DecodedOverview prepared) {
+    return acquireStamped(path, prepared.stamp, prepared.shareable, &prepared);
+}
+
+GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp, bool shareable,
+                                       DecodedOverview* prepared) {
     if (shareable) {
         auto current = currentByPath.find(stamp.key());
         if (current != currentByPath.end()) {
@@ -59,9 +69,17 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
         made.imageHeight = kept->imageHeight;
         made.pageCount = kept->pageCount;
         theTextureCache().forget(stamp.key());  // the texture holds it now
+    } else if (prepared) {
+        const DecodedTexture& decoded = prepared->decoded;
+        if (!decoded.decoded) writeLoadReport(prepared->failureReport);
+        made.name = decoded.decoded ? decoded.chain.upload() : kTextureLoadFailed;
+        made.pageCount = decoded.image.pages;
+        ++decodes;
+        made.imageWidth = decoded.image.width;
+        made.imageHeight = decoded.image.height;
     } else {
         ImageSize size;
-        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced, page);
+        made.name = decodeTextureFile(path, &size, kOverviewSideLimit, JpegDecoding::Reduced, stamp.page);
         made.pageCount = size.pages;
         ++decodes;
         made.imageWidth = size.width;

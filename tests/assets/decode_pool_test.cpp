@@ -20,6 +20,10 @@
 #include "run_folder.h"
 #include "test_files.h"
 
+// Under ThreadSanitizer: GLib's mutexes (the file kinds' database, read by every decode) are
+// futexes of its own, which the sanitizer cannot see, so it takes their guarded reads for races.
+extern "C" const char* __tsan_default_suppressions() { return "race:libglib-2.0.so\nrace:libgio-2.0.so\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,7 +213,7 @@ TEST_F(DecodePoolTest, FilesChangedOrRemovedDuringDecodingEndAsResultsOrReports)
 }
 
 TEST_F(DecodePoolTest, AStopLeavesADecodeInFlightAndDropsEveryResult) {
-    const std::string large = files::flatPng(9000, 9000);  // a good part of a second to read
+    const std::string large = files::flatPng(5000, 5000);  // long enough to be caught decoding
     RunFolder folder;
     writeNoisePpm("small.ppm", 64, 48, 5);
     leftToItsWorkers = new DecodePool();

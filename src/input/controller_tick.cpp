@@ -6,6 +6,7 @@
 #include <deque>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <unordered_map>
 
 #include "camera/camera.h"
@@ -62,10 +63,18 @@ bool InteractionController::hasWorkToApply() const {
 }
 
 void InteractionController::moveByKeys() {
+    if (!std::exchange(forwardStepTaken, false)) stepForward();
+    if (!std::exchange(sidewaysStepTaken, false)) stepSideways();
+}
+
+void InteractionController::stepForward() {
     if (moveForward == 1)
         context->moveCamera(static_cast<int>(CameraMove::Forward), kMoveStep);
     else if (moveForward == -1)
         context->moveCamera(static_cast<int>(CameraMove::Backward), kMoveStep);
+}
+
+void InteractionController::stepSideways() {
     if (moveSideways == 1) context->moveCamera(static_cast<int>(CameraMove::StrafeRight), kMoveStep);
     if (moveSideways == -1) context->moveCamera(static_cast<int>(CameraMove::StrafeLeft), kMoveStep);
 }
@@ -132,8 +141,10 @@ void InteractionController::dragSelection() {
 }
 
 void InteractionController::runCommands() {
-    if (shrinkHeld) scaleSelection(-kScaleStep);
-    if (growHeld) scaleSelection(kScaleStep);
+    const bool shrunkOnPress = std::exchange(shrinkStepTaken, false);
+    const bool grownOnPress = std::exchange(growStepTaken, false);
+    if (shrinkHeld && !shrunkOnPress) scaleSelection(-kScaleStep);
+    if (growHeld && !grownOnPress) scaleSelection(kScaleStep);
     if (deleteRequested) {
         deleteSelection();
         deleteRequested = false;
@@ -155,6 +166,12 @@ void InteractionController::scaleSelection(float step) {
         setScale(*object, object->scale + step);
     }
     ++context->scene->changeCount;
+}
+
+bool InteractionController::scaleOnPress(float step) {
+    if (!commandsEnabled || selectionPending || selected.empty()) return false;
+    scaleSelection(step * kScaleStep);
+    return true;
 }
 
 // A collection whose parent goes is dropped here too, so that a deleted

@@ -99,10 +99,12 @@ void InteractionController::keyPressed(const KeyEvent& key) {
         case '[':
             shrinkHeld = true;
             shrinkKey = key.keycode;
+            shrinkStepTaken = scaleOnPress(-1);
             return;
         case ']':
             growHeld = true;
             growKey = key.keycode;
+            growStepTaken = scaleOnPress(1);
             return;
         case kBindingDelete:
             deleteRequested = true;
@@ -164,6 +166,14 @@ void InteractionController::specialPressed(int key) {
     if (key == ArrowUp) moveForward = 1;
     if (key == ArrowRight) moveSideways = 1;
     if (key == ArrowDown) moveForward = -1;
+    if (key == ArrowUp || key == ArrowDown) {
+        stepForward();
+        forwardStepTaken = true;
+    }
+    if (key == ArrowLeft || key == ArrowRight) {
+        stepSideways();
+        sidewaysStepTaken = true;
+    }
 }
 
 // Releasing one of two opposite arrows stops that axis, even if the other is held.

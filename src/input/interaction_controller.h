@@ -29,6 +29,12 @@ struct InteractionController {
     WorldContext* context;          // not owned
     int moveForward = 0;            // 1 up arrow held, -1 down arrow held
     int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
+    // A held arrow or bracket takes its first step on the press itself, so
+    // the screen answers at once; the next tick's step is then left out.
+    bool forwardStepTaken = false;
+    bool sidewaysStepTaken = false;
+    bool shrinkStepTaken = false;
+    bool growStepTaken = false;
     bool keyboardMoveEnabled = true;
     int pointerX = 0;               // mouse-look reference and steering target, window pixels, y down
     int pointerY = 0;
@@ -126,6 +132,10 @@ struct InteractionController {
     bool tick();
     bool hasWorkToApply() const;
     void moveByKeys();
+    void stepForward();
+    void stepSideways();
+    // The first step of a bracket pressed: the selection as it is, unless a pick is still to apply.
+    bool scaleOnPress(float step);
     void mouseLook();
     void applySelection();
     void dragSelection();

@@ -4,6 +4,7 @@
 // - processor time at rest with the start-up world, no input, at 1024x768,
 //   1920x1080 and 3840x2160: every thread of the process, over 2 s;
 // - a real XTest click on a start-up document from rest to its red tint on
+//   screen, and an arrow key pressed at rest until the documents move on
 //   screen, at 1024x768.
 // While one program is measured the other is stopped (SIGSTOP), so that what
 // one draws takes nothing from the other.
@@ -77,6 +78,15 @@ double clickFromRest(Subject& measured, Subject& other) {
     return seconds;
 }
 
+double keyFromRest(Subject& measured, Subject& other, bool& back) {
+    other.stop();
+    double seconds = bench::keyToChangedScreenSeconds(measured.x.display, kRestMs, back);
+    other.resume();
+    back = !back;  // to and fro, so the row stays in view
+    if (seconds < 0) throw std::runtime_error("no change on screen after an arrow key");
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +123,12 @@ int main(int argc, char** argv) {
                     "click from rest to red on screen", "the baseline, the same click", repetitions,
                     [&] { return clickFromRest(now, before); }, [&] { return clickFromRest(before, now); });
                 bench::printPaired(click, bench::kMilliseconds, 1.1);
+                bool nowBack = false, beforeBack = false;
+                bench::Paired key = bench::measurePaired(
+                    "arrow key press from rest to a changed screen", "the baseline, the same key", repetitions,
+                    [&] { return keyFromRest(now, before, nowBack); },
+                    [&] { return keyFromRest(before, now, beforeBack); });
+                bench::printPaired(key, bench::kMilliseconds, 1.1);
             }
             now.end();
             before.end();

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <thread>
@@ -63,6 +64,28 @@ double clickToRedSeconds(Display* display, int restMs) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return -1;
+}
+
+double keyToChangedScreenSeconds(Display* display, int restMs, bool back) {
+    const Region row{0, kDocumentY - 10, 1024, 20};  // below the message lines, across the documents
+    e2e::pause(std::chrono::milliseconds(restMs));
+    const std::vector<unsigned long> before = grab(display, row);
+    const KeyCode key = XKeysymToKeycode(display, back ? XK_Down : XK_Up);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XSync(display, False);
+    Clock::time_point pressed = Clock::now();
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - pressed).count(); };
+    double seconds = -1;
+    while (since() < 10) {
+        if (grab(display, row) != before) {
+            seconds = since();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+    return seconds;
 }
 
 }  // namespace bench

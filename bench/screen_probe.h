@@ -29,5 +29,9 @@ void click(Display* display, int x, int y);
 // document 0 and returns the seconds from the release until its tint is on
 // screen; a negative value when it never shows.
 double clickToRedSeconds(Display* display, int restMs);
+// Waits `restMs`, presses an arrow key (up, or down when `back`) and returns
+// the seconds from the press until the row of documents moved on screen,
+// then lets the key go; a negative value when nothing changed.
+double keyToChangedScreenSeconds(Display* display, int restMs, bool back);
 
 }  // namespace bench

@@ -2,7 +2,8 @@
 # Configures and builds one configuration: "release" into build/ (the default),
 # "sanitize" (AddressSanitizer + UndefinedBehaviorSanitizer) into build-asan/,
 # or "thread" (ThreadSanitizer) into build-tsan/, which builds only the tests
-# of code with threads of its own (state_tests: the arrangement's writer).
+# of code with threads of its own (state_tests: the arrangement's writer;
+# decode_pool_tests: the overview decoders).
 #   build.sh [release|sanitize|thread] [--program | --package]
 # --program builds only the program and its run folder, --package what the
 # install and the Debian package hold; otherwise every target, tests and
@@ -39,5 +40,5 @@ case "$mode" in
     cmake --build "$dir" -j "$jobs" ;;
   threads)
     cmake -S . -B "$dir" "${flags[@]}" -DORRELAN_TESTS=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target state_tests ;;
+    cmake --build "$dir" -j "$jobs" --target state_tests decode_pool_tests ;;
 esac

@@ -35,12 +35,14 @@ done
 # (a small build: only their binary).
 scripts/build.sh thread
 echo "== Tests (thread) =="
-if scripts/with-display.sh -- build-tsan/tests/state/state_tests; then
-  summary+=("thread: every test passed")
-else
-  status=1
-  summary+=("thread: state_tests failed under ThreadSanitizer (see above)")
-fi
+for binary in state/state_tests assets/decode_pool_tests; do
+  if scripts/with-display.sh -- "build-tsan/tests/$binary"; then
+    summary+=("thread: every test of ${binary#*/} passed")
+  else
+    status=1
+    summary+=("thread: ${binary#*/} failed under ThreadSanitizer (see above)")
+  fi
+done
 
 echo "== Summary =="
 printf '%s\n' "${summary[@]}"

@@ -10,6 +10,7 @@
 
 #include "app/kept_world.h"
 #include "app/world_app.h"
+#include "assets/decode_pool.h"
 #include "assets/detail_loader.h"
 #include "assets/image_decode.h"
 #include "assets/texture_cache.h"
@@ -57,7 +58,9 @@ bool ProcessParts::finish() {
     signals.ending();  // a signal from now on ends the process at once
     bool saved = true;
     if (app && app->kept && app->scene && app->camera) saved = app->kept->saveNow(*app->scene, *app->camera);
-    workerLeft = !endDetailLoader();
+    // Either may leave a decode running; both are told to stop first.
+    const bool overviewsEnded = endDecodePool();
+    workerLeft = !endDetailLoader() || !overviewsEnded;
     fullTextureLoader = nullptr;
     endTextureRegistry();
     textures = nullptr;

@@ -1,6 +1,6 @@
 // ProcessParts: the parts of the program that belong to the process rather
 // than to one object (the texture registry, the cache of decoded files, the
-// full-texture worker, DevIL, the kept world's save, the desktop opener's
+// full-texture worker, the overview decoders, DevIL, the kept world's save, the desktop opener's
 // reaper, the signal pipe), begun and ended here and nowhere else. Every way
 // of ending (Escape, "Exit", a closed window, a lost X server, a signal)
 // goes through `end`, so the order is the one written in it.

@@ -2,9 +2,12 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "text/screen_text.h"
+#include "assets/decode_pool.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
@@ -54,56 +57,99 @@ void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles,
     runLoadingPassWith(scene, documentFiles, acquireSharedTexture, betweenFiles);
 }
 
-// The objects go straight to the end of the list, in creation order. Each
-// step of the progress is one object: the model, then every document.
-// Outside the header: the benchmarks' baseline (every document decoding its
-// own copy) declares it for itself (bench/library_internals.h).
-void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
-                        void (*betweenFiles)()) {
-    bool startWorld = documentFiles.empty();
-    int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
-    int progressEvery = startWorld ? kStartProgressEvery : 1;  // a file may be a large photograph
-    double progressStep = 1.0 / (documents + 1);
-    drawProgressScreen(kLoadingCaption, 0);
+namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A world of files shows its progress at most this often: a frame per file
+// would cost a clear and a swap each, more than decoding on many cores.
+constexpr auto kFilesProgressEvery = std::chrono::milliseconds(16);
+// Decoded files waiting for the GL thread at most: 64 overviews of 0.7 MB.
+constexpr std::size_t kDecodeWindow = 64;
+
+WorldObject* placeModel(Scene& scene) {
     WorldObject* model = new WorldObject();
     model->initModel(100, 0.1f, -100, scene.camera);
     model->setBaseColor(0.5f, 0.5f, 0.5f);
     scene.objects.push_back(model);
+    return model;
+}
 
+void turnToTheWorld(Scene& scene) {
+    scene.camera->addYaw(-70);
+    scene.camera->addPitch(30);
+}
+
+// The start-up world's hundred documents of one image, the progress shown
+// after every fourth.
+void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progressStep, float progress) {
+    for (int i = 0; i < kDocumentCount; ++i) {
+        scene.objects.push_back(createStartDocument(i, scene.camera, load(kDocumentImage)));
+        progress = static_cast<float>(progress + progressStep);
+        if (i % kStartProgressEvery == 0) drawProgressScreen(kLoadingCaption, progress);
+    }
+}
+
+// One document per file, decoded by the pool ahead of the uploads here, in
+// file order; `betweenFiles` also runs while the next file is still decoding.
+std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
+                              double progressStep, float progress) {
+    WindowSize screen = screenSize();
+    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height);
+    DecodePool& pool = beginDecodePool();
+    pool.start(files, std::min(kOverviewSideLimit, textureSideLimit()), decodeThreadCount(), kDecodeWindow);
+    Clock::time_point shown = Clock::now();
+    std::size_t unreadable = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        while (betweenFiles && !pool.waitFor(i, 16)) betweenFiles();
+        WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera,
+                                                    theTextureRegistry().acquireDecoded(files[i].c_str(), pool.take(i)));
+        Point3 place = scene.gallery.place(i);
+        document->x = document->targetX = place.x;
+        document->y = document->targetY = place.y;
+        document->z = document->targetZ = place.z;
+        document->sourcePath = files[i];
+        if (document->texture == kTextureLoadFailed) ++unreadable;
+        scene.objects.push_back(document);
+        progress = static_cast<float>(progress + progressStep);
+        if (Clock::now() - shown >= kFilesProgressEvery || i + 1 == files.size()) {
+            drawProgressScreen(kLoadingCaption, progress);
+            shown = Clock::now();
+        }
+        if (betweenFiles) betweenFiles();
+    }
+    finishDecodePool();
+    return unreadable;
+}
+
+}  // namespace
+
+// The objects go straight to the end of the list, in creation order. Each
+// step of the progress is one object: the model, then every document.
+// Outside the header: the benchmarks' baseline (every document decoding its
+// own copy) declares it for itself (bench/library_internals.h); only the
+// start-up world loads through `load`.
+void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                        void (*betweenFiles)()) {
+    bool startWorld = documentFiles.empty();
+    int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
+    double progressStep = 1.0 / (documents + 1);
+    drawProgressScreen(kLoadingCaption, 0);
+    placeModel(scene);
     float progress = static_cast<float>(progressStep);
     drawProgressScreen(kLoadingCaption, progress);
 
-    if (!startWorld) {
-        WindowSize screen = screenSize();
-        scene.gallery = GalleryLayout::forDocuments(documentFiles.size(),
-                                                    static_cast<double>(screen.width) / screen.height);
-    }
-    std::size_t unreadable = 0;
-    for (int i = 0; i < documents; ++i) {
-        const char* file = startWorld ? kDocumentImage : documentFiles[i].c_str();
-        WorldObject* document = createStartDocument(i, scene.camera, load(file));
-        if (!startWorld) {
-            Point3 place = scene.gallery.place(static_cast<std::size_t>(i));
-            document->x = document->targetX = place.x;
-            document->y = document->targetY = place.y;
-            document->z = document->targetZ = place.z;
-            document->sourcePath = documentFiles[i];
-            if (document->texture == kTextureLoadFailed) ++unreadable;
-        }
-        scene.objects.push_back(document);
-        progress = static_cast<float>(progress + progressStep);
-        if (i % progressEvery == 0) drawProgressScreen(kLoadingCaption, progress);
-        if (!startWorld && betweenFiles) betweenFiles();
-    }
-    if (unreadable > 0) scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
-
     if (startWorld) {
-        scene.camera->addYaw(-70);
-        scene.camera->addPitch(30);
+        loadStartDocuments(scene, load, progressStep, progress);
     } else {
-        scene.gallery.aimStartCamera(*scene.camera);
+        std::size_t unreadable = loadFileDocuments(scene, documentFiles, betweenFiles, progressStep, progress);
+        if (unreadable > 0)
+            scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
     }
+    if (startWorld)
+        turnToTheWorld(scene);
+    else
+        scene.gallery.aimStartCamera(*scene.camera);
 }
 
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {

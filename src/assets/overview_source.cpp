@@ -67,7 +67,11 @@ Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, b
         if (useLarge) found = usableThumbnail(stamp, ThumbnailSize::Large, sideLimit);
         if (found.found) return fromThumbnail(found, sideLimit, OverviewFrom::LargeThumbnail);
     }
-    DecodedTexture decoded = decodeTextureChain(path, sideLimit, JpegDecoding::Reduced, stamp.page);
+    return overviewOfDecode(stamp, decodeTextureChain(path, sideLimit, JpegDecoding::Reduced, stamp.page), sideLimit,
+                            thumbnails);
+}
+
+Overview overviewOfDecode(const FileStamp& stamp, DecodedTexture decoded, int sideLimit, bool thumbnails) {
     Overview overview;
     overview.decoded = decoded.decoded;
     overview.image = decoded.image;

@@ -34,4 +34,7 @@ bool writeOverviewThumbnail(const PendingThumbnail& pending);
 // read nor written (a file that is nobody's to share). A failure is recorded
 // in the cache at once; a thumbnail due is left to the caller, so that the
 // GL thread can hand the writing to a worker.
+// The overview of a decode made already (by the loading pass's pool), and
+// whether its thumbnail is due, as makeOverview would have said after its own.
+Overview overviewOfDecode(const FileStamp& stamp, DecodedTexture decoded, int sideLimit, bool thumbnails);
 Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails);

@@ -17,9 +17,7 @@ namespace {
 
 // The whole path in quotes, then the path the decoder was given (the same:
 // the loader's names are never cut), then what went wrong in its words.
-// Written whole in one call under a lock, so that reports of decodes on
-// other threads never interleave with it.
-void reportLoadFailure(const char* path, const DecodedPixels& pixels) {
+std::string loadFailureReport(const char* path, const DecodedPixels& pixels) {
     std::string report;
     if (pixels.conversionFailed) {
         report = "LoadTexture: Couldn't convert texture!\n";
@@ -27,15 +25,22 @@ void reportLoadFailure(const char* path, const DecodedPixels& pixels) {
         report = std::string("LoadTexture: Error Loading file \"") + path + "\"!\n" + path + "\n";
         report += pixels.reportLines.empty() ? decodeFailureLine(pixels.failure) : pixels.reportLines;
     }
+    return report;
+}
+
+}  // namespace
+
+// Written whole in one call under a lock, so that reports of decodes on
+// other threads never interleave with it.
+void writeLoadReport(const std::string& report) {
     static std::mutex reporting;
     std::lock_guard<std::mutex> lock(reporting);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
 }
 
-}  // namespace
-
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page) {
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page,
+                                  std::string* failureReport) {
     DecodedTexture decoded;
     // Text files and files no decoder draws get pages of their own.
     DocumentPage drawnPage = renderDocumentPage(path, sideLimit);
@@ -54,7 +59,11 @@ DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding 
     limits.page = page;
     DecodedPixels pixels = decodeFile(path, limits);
     if (!pixels.decoded()) {
-        reportLoadFailure(path, pixels);
+        std::string report = loadFailureReport(path, pixels);
+        if (failureReport)
+            *failureReport = std::move(report);
+        else
+            writeLoadReport(report);
         return decoded;
     }
     decoded.decoded = true;

@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 #include "assets/image_decode.h"
 #include "assets/texture_cache.h"
 
@@ -42,8 +44,13 @@ struct DecodedTexture {
 // GL). No GL call; DevIL use is serialised by a mutex inside, so it may run on
 // a worker thread while the GL thread loads other files. Failures are
 // reported on standard output in the loader's words, exactly as
-// decodeTextureFile reports them.
-DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page = 0);
+// decodeTextureFile reports them; or, when `failureReport` is given, kept
+// there for writeLoadReport, so that decodes on many threads can be
+// reported in their files' order.
+DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding jpegDecoding, int page = 0,
+                                  std::string* failureReport = nullptr);
+// A kept failure report, written whole as the loader writes its own.
+void writeLoadReport(const std::string& report);
 
 // decodeTextureChain, at most sideLimit and textureSideLimit(), then
 // uploaded, telling the decoded image's own size when `size` is given.

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "assets/decode_pool.h"
 #include "assets/detail_loader.h"
+#include "assets/file_decode.h"
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
@@ -78,6 +80,15 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
     FileStamp stamp;
     bool shareable = stamp.read(path);
     stamp.page = page;
+    return acquireStamped(path, stamp, shareable, nullptr);
+}
+
+GLuint TextureRegistry::acquireDecoded(const char* path, DecodedOverview prepared) {
+    return acquireStamped(path, prepared.stamp, prepared.shareable, &prepared);
+}
+
+GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp, bool shareable,
+                                       DecodedOverview* prepared) {
     if (shareable) {
         auto current = currentByPath.find(stamp.key());
         if (current != currentByPath.end()) {
@@ -97,8 +108,11 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
     const MipmapChain* kept = shareable ? theTextureCache().find(stamp) : nullptr;
     // Failures are never shared, so each one is decoded, and reported, again;
     // a file that cannot be examined (not a regular file) is nobody's to share.
+    // Decoded ahead by the loading pass's pool: its report is written here, in file order.
+    if (prepared && !prepared->decoded.decoded) writeLoadReport(prepared->failureReport);
     if (!shareable) {
-        const Overview overview = makeOverview(stamp, path, overviewSideLimit(), false, false);
+        const Overview overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), false)
+                                           : makeOverview(stamp, path, overviewSideLimit(), false, false);
         ++decodes;
         return overview.decoded ? overview.chain.upload() : kTextureLoadFailed;
     }
@@ -109,7 +123,10 @@ GLuint TextureRegistry::acquire(const char* path, int page) {
         overview.image = ImageSize{kept->imageWidth, kept->imageHeight, kept->pageCount};
         theTextureCache().forget(stamp.key());  // the texture holds it now
     } else {
-        overview = makeOverview(stamp, path, overviewSideLimit(), true, true);
+        // The pool decodes the file itself; a thumbnail is still written for the next opening.
+        const bool thumbnails = stamp.page == 0 && fileKindOf(path) != FileKind::Pdf;
+        overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), thumbnails)
+                            : makeOverview(stamp, path, overviewSideLimit(), true, true);
         if (overview.from == OverviewFrom::Decode)
             ++decodes;
         else

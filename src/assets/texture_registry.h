@@ -24,6 +24,8 @@
 #include "assets/detail_loader.h"
 #include "assets/texture_cache.h"
 
+struct DecodedOverview;
+
 // Every document texture fits this first: 512 x 256 with its mipmaps is
 // 0.7 MB where the driver keeps 4 bytes a texel, so a thousand photographs
 // hold 0.7 GB, not 11 GB. The generated world's images are no larger, so
@@ -95,6 +97,10 @@ struct TextureRegistry {
     // texture went, or decoded). A failure is the loader's failure value,
     // reported as the loader reports it, and never shared.
     GLuint acquire(const char* path, int page = 0);
+    // The same with the file's first page decoded already (off the GL
+    // thread, its stamp read before): used unless a share or a kept chain
+    // of the file as stamped is there; its failure report is written here.
+    GLuint acquireDecoded(const char* path, DecodedOverview prepared);
     // Gives one share back. The last share deletes the texture and keeps its
     // chain, so the file is not decoded again if it comes back. A name the
     // registry never handed out is deleted at once: it had one owner.
@@ -126,6 +132,7 @@ struct TextureRegistry {
     void planOverviews(std::vector<DetailJob>& jobs);
     bool uploadOverview(SharedTexture& shared, const DetailResult& result);
     void dropOverview(SharedTexture& shared);
+    GLuint acquireStamped(const char* path, const FileStamp& stamp, bool shareable, DecodedOverview* prepared);
     void dropDetail(SharedTexture& shared);
     SharedTexture* leastRecentlyNeededDetail();
     SharedTexture* bySerial(unsigned long serial);

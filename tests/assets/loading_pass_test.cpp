@@ -197,3 +197,79 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same folder as many times as there are threads, so the pool's workers run ahead of the uploads.
+TEST_F(LoadingPassTest, AFolderOfFilesLoadsAsOneDecodeAtATimeWouldWithItsBrokenFilesReportedInOrder) {
+    namespace fs = std::filesystem;
+    RunFolder folder;
+    const fs::path world = ORRELAN_WORLD_DATA;
+    fs::create_directory_symlink(world / "Models", "Models");
+    std::vector<std::string> kinds;
+    for (const char* face : {"posX", "ground", "doc2", "negZ"}) {
+        const std::string name = std::string(face) + ".jpg";
+        fs::copy_file(world / "images" / name, name);
+        kinds.push_back(fs::absolute(name).string());
+        if (kinds.size() == 2) {
+            folder.write("broken.jpg", "a page of notes, not a picture");
+            kinds.push_back(fs::absolute("broken.jpg").string());
+        }
+    }
+    folder.write("broken.png", "\x89PNG\r\n\x1a\n and then nothing that belongs");
+    kinds.push_back(fs::absolute("broken.png").string());
+    std::vector<std::string> files;
+    for (int round = 0; round < 8; ++round)
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            // A fresh file each round: shares would hide what the pool decoded.
+            if (kinds[k].find("broken") != std::string::npos) {
+                files.push_back(kinds[k]);
+            } else {
+                const std::string copy = kinds[k] + "." + std::to_string(round) + ".jpg";
+                fs::copy_file(kinds[k], copy);
+                files.push_back(copy);
+            }
+    theTextureCache().clear();
+    Scene scene(&camera);
+    SwapRecorder recorder;
+
+    testing::internal::CaptureStdout();
+    runLoadingPass(scene, files);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    std::string expected;
+    for (int round = 0; round < 8; ++round) {
+        expected += "LoadTexture: Error Loading file \"" + kinds[2] + "\"!\n" + kinds[2] + "\n--JPEG library error!\n";
+        std::string report;
+        decodeTextureChain(kinds[5].c_str(), 512, JpegDecoding::Reduced, 0, &report);
+        expected += report;
+    }
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(scene.hudLines[kUnreadableFilesLine], unreadableFilesMessage(16, files.size()));
+    ASSERT_EQ(scene.objects.size(), files.size() + 1);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const WorldObject& document = *scene.objects[i + 1];
+        EXPECT_EQ(document.sourcePath, files[i]);
+        const DecodedTexture alone = decodeTextureChain(files[i].c_str(), 512, JpegDecoding::Reduced, 0, nullptr);
+        if (!alone.decoded) {
+            EXPECT_EQ(document.texture, kTextureLoadFailed);
+            continue;
+        }
+        ASSERT_TRUE(glIsTexture(document.texture));
+        const MipmapChain shown = MipmapChain::readFrom(document.texture, 3, GL_RGB);
+        ASSERT_EQ(shown.levels.size(), alone.chain.levels.size());
+        for (std::size_t level = 0; level < shown.levels.size(); ++level)
+            EXPECT_TRUE(shown.levels[level].texels == alone.chain.levels[level].texels) << "level " << level;
+        const SharedTexture* shared = theTextureRegistry().find(document.texture);
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->imageWidth, alone.image.width);
+        EXPECT_EQ(shared->imageHeight, alone.image.height);
+    }
+    EXPECT_GT(recorder.swaps, 0);
+    for (std::size_t i = 1; i < scene.objects.size(); ++i)
+        if (scene.objects[i]->texture != kTextureLoadFailed) releaseSharedTexture(scene.objects[i]->texture);
+    theTextureCache().clear();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
@@ -96,22 +97,32 @@ bool InteractionController::hasWorkToApply() const {
     return selectionPending || selectionActs || deleteRequested || menuRequested || menuClickPending;
 }
 
+// An axis whose arrow took its step on the press leaves this tick's out, so
+// a hold moves as far as ever, only a tick sooner.
 void InteractionController::moveByKeys() {
+    if (!std::exchange(forwardStepTaken, false)) stepForward();
+    if (!std::exchange(sidewaysStepTaken, false)) stepSideways();
+}
+
+// A world of files speeds up while an arrow is held and owes a tap its step.
+void InteractionController::stepForward() {
     if (worldOfFiles) {
-        moveByKeysSpeedingUp();
+        moveAxis(*context, moveForward, forwardOwed, forwardTicks, CameraMove::Forward, CameraMove::Backward);
         return;
     }
     if (moveForward == 1)
         context->moveCamera(static_cast<int>(CameraMove::Forward), kMoveStep);
     else if (moveForward == -1)
         context->moveCamera(static_cast<int>(CameraMove::Backward), kMoveStep);
-    if (moveSideways == 1) context->moveCamera(static_cast<int>(CameraMove::StrafeRight), kMoveStep);
-    if (moveSideways == -1) context->moveCamera(static_cast<int>(CameraMove::StrafeLeft), kMoveStep);
 }
 
-void InteractionController::moveByKeysSpeedingUp() {
-    moveAxis(*context, moveForward, forwardOwed, forwardTicks, CameraMove::Forward, CameraMove::Backward);
-    moveAxis(*context, moveSideways, sidewaysOwed, sidewaysTicks, CameraMove::StrafeRight, CameraMove::StrafeLeft);
+void InteractionController::stepSideways() {
+    if (worldOfFiles) {
+        moveAxis(*context, moveSideways, sidewaysOwed, sidewaysTicks, CameraMove::StrafeRight, CameraMove::StrafeLeft);
+        return;
+    }
+    if (moveSideways == 1) context->moveCamera(static_cast<int>(CameraMove::StrafeRight), kMoveStep);
+    if (moveSideways == -1) context->moveCamera(static_cast<int>(CameraMove::StrafeLeft), kMoveStep);
 }
 
 // The pointer goes back to the centre after every tick, so motion events are
@@ -185,8 +196,11 @@ void InteractionController::runCommands() {
         scaleTicks = shrinkHeld || growHeld ? scaleTicks + 1 : 0;
         if (scaleTicks > 0) scaleStep *= speedUp(scaleTicks - 1);
     }
-    if (shrinkHeld) scaleSelection(-scaleStep);
-    if (growHeld) scaleSelection(scaleStep);
+    // A bracket that scaled on its press leaves this tick's step out.
+    const bool shrunkOnPress = std::exchange(shrinkStepTaken, false);
+    const bool grownOnPress = std::exchange(growStepTaken, false);
+    if (shrinkHeld && !shrunkOnPress) scaleSelection(-scaleStep);
+    if (growHeld && !grownOnPress) scaleSelection(scaleStep);
     if (deleteRequested) {
         deleteSelection();
         deleteRequested = false;
@@ -208,6 +222,14 @@ void InteractionController::scaleSelection(float step) {
         setScale(*object, object->scale + step);
     }
     ++context->scene->changeCount;
+}
+
+// The first step of a bracket pressed, at the rate a hold begins with: the
+// selection as it is, unless a pick is still to apply.
+bool InteractionController::scaleOnPress(float direction) {
+    if (!commandsEnabled || selectionPending || selected.empty()) return false;
+    scaleSelection(direction * kScaleStep);
+    return true;
 }
 
 // A collection whose parent goes is dropped here too, so that a deleted

@@ -103,10 +103,12 @@ void InteractionController::keyPressed(const KeyEvent& key) {
         case '[':
             shrinkHeld = true;
             shrinkKey = key.keycode;
+            shrinkStepTaken = scaleOnPress(-1);
             return;
         case ']':
             growHeld = true;
             growKey = key.keycode;
+            growStepTaken = scaleOnPress(1);
             return;
         case kBindingDelete:
             deleteRequested = true;
@@ -186,6 +188,15 @@ void InteractionController::specialPressed(int key) {
     if (moveSideways != sidewaysBefore) {
         sidewaysOwed = moveSideways;
         sidewaysTicks = 0;
+    }
+    // The first step on the press itself, so the screen answers at once.
+    if (key == ArrowUp || key == ArrowDown) {
+        stepForward();
+        forwardStepTaken = true;
+    }
+    if (key == ArrowLeft || key == ArrowRight) {
+        stepSideways();
+        sidewaysStepTaken = true;
     }
 }
 

@@ -31,6 +31,12 @@ struct InteractionController {
     WorldContext* context;          // not owned
     int moveForward = 0;            // 1 up arrow held, -1 down arrow held
     int moveSideways = 0;           // 1 right arrow held, -1 left arrow held
+    // A held arrow or bracket takes its first step on the press itself, so
+    // the screen answers at once; the next tick's step is then left out.
+    bool forwardStepTaken = false;
+    bool sidewaysStepTaken = false;
+    bool shrinkStepTaken = false;
+    bool growStepTaken = false;
     bool keyboardMoveEnabled = true;
     // A world of files: an arrow's tap steps once, held arrows and brackets
     // speed up, Tab and Page Down / Up step through the documents, a double
@@ -168,7 +174,10 @@ struct InteractionController {
     bool tick();
     bool hasWorkToApply() const;
     void moveByKeys();
-    void moveByKeysSpeedingUp();   // moveByKeys in a world of files
+    void stepForward();
+    void stepSideways();
+    // The first step of a bracket pressed: the selection as it is, unless a pick is still to apply.
+    bool scaleOnPress(float direction);
     void mouseLook();
     void applySelection();
     void dragSelection();

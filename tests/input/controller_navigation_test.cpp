@@ -21,6 +21,7 @@ struct ArrowEvent {
 
 }  // namespace
 
+// The first step on the press itself, then one per tick from the second tick on.
 TEST_F(ControllerNavigationTest, ArrowsMoveOneAndAHalfPerTickAlongEachHeldAxis) {
     struct ArrowCase {
         const char* what;
@@ -31,10 +32,14 @@ TEST_F(ControllerNavigationTest, ArrowsMoveOneAndAHalfPerTickAlongEachHeldAxis) 
     const ArrowCase cases[] = {
         {"left held, right pressed and released", {{true, ArrowLeft}, {true, ArrowRight}, {false, ArrowRight}}, 1, 0,
          0},
+        {"up pressed, before any tick", {{true, ArrowUp}}, 0, 1.5f, 0},
+        {"up for one tick: the press took its step", {{true, ArrowUp}}, 1, 1.5f, 0},
+        {"up for two ticks", {{true, ArrowUp}}, 2, 3, 0},
         {"up for 62 ticks", {{true, ArrowUp}}, 62, 93, 0},
         {"up and right together", {{true, ArrowUp}, {true, ArrowRight}}, 1, 1.5f, 1.5f},
         {"down and left together", {{true, ArrowDown}, {true, ArrowLeft}}, 2, -3, -3},
-        {"up released", {{true, ArrowUp}, {false, ArrowUp}}, 3, 0, 0},
+        {"up tapped between ticks: the press's step", {{true, ArrowUp}, {false, ArrowUp}}, 3, 1.5f, 0},
+        {"left pressed, before any tick", {{true, ArrowLeft}}, 0, 0, -1.5f},
     };
     for (const ArrowCase& c : cases) {
         camera.x = camera.z = 0;

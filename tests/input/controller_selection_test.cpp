@@ -164,6 +164,8 @@ TEST_F(ControllerSelectionTest, BracketsShrinkToAFloorOfATenthAndGrowWithoutBoun
         {"one shrink reaches the floor", 0.4f, "[", 1, 0.1f},
         {"and stays there", 0.4f, "[", 3, 0.1f},
         {"ten grows", 3, "]", 10, 8},
+        {"the press grows before any tick", 3, "]", 0, 3.5f},
+        {"and its tick adds nothing more", 3, "]", 1, 3.5f},
         {"both held shrink first, then grow", 0.3f, "[]", 1, 0.6f},
     };
     for (const ScaleCase& c : cases) {

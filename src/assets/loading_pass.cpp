@@ -90,12 +90,29 @@ void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progre
     }
 }
 
+// The last `count` objects, a world of files' documents, in the gallery
+// their shapes call for.
+void placeAsGallery(Scene& scene, std::size_t count) {
+    std::vector<WorldObject*> documents(scene.objects.end() - static_cast<std::ptrdiff_t>(count), scene.objects.end());
+    std::vector<PageShape> shapes;
+    for (const WorldObject* document : documents) shapes.push_back({document->shapeWidth, document->shapeHeight});
+    WindowSize screen = screenSize();
+    scene.gallery = GalleryLayout::forDocuments(count, static_cast<double>(screen.width) / screen.height,
+                                                GalleryLayout::cellAspectFor(shapes));
+    for (std::size_t i = 0; i < count; ++i) {
+        WorldObject* document = documents[i];
+        Point3 place = scene.gallery.place(i);
+        document->x = document->targetX = place.x;
+        document->y = document->targetY = place.y;
+        document->z = document->targetZ = place.z;
+        document->scale = scene.gallery.pageScale(shapes[i]);
+    }
+}
+
 // One document per file, decoded by the pool ahead of the uploads here, in
 // file order; `betweenFiles` also runs while the next file is still decoding.
 std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
                               double progressStep, float progress) {
-    WindowSize screen = screenSize();
-    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height);
     DecodePool& pool = beginDecodePool();
     pool.start(files, std::min(kOverviewSideLimit, textureSideLimit()), decodeThreadCount(), kDecodeWindow);
     Clock::time_point shown = Clock::now();
@@ -104,10 +121,6 @@ std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& file
         while (betweenFiles && !pool.waitFor(i, 16)) betweenFiles();
         WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera,
                                                     theTextureRegistry().acquireDecoded(files[i].c_str(), pool.take(i)));
-        Point3 place = scene.gallery.place(i);
-        document->x = document->targetX = place.x;
-        document->y = document->targetY = place.y;
-        document->z = document->targetZ = place.z;
         document->sourcePath = files[i];
         if (document->texture == kTextureLoadFailed) ++unreadable;
         scene.objects.push_back(document);
@@ -119,6 +132,7 @@ std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& file
         if (betweenFiles) betweenFiles();
     }
     finishDecodePool();
+    placeAsGallery(scene, files.size());
     return unreadable;
 }
 

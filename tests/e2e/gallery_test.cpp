@@ -46,18 +46,24 @@ struct Gallery : WorldScenario {
         fs::remove_all(root, ignored);
     }
 
-    // Small one-colour squares, named so that natural order is their index order.
-    void makeFolder(int count, const std::function<Rgb(int)>& colourOf) {
+    // Small one-colour images (squares unless `sizeOf` says), named so that natural order is their index order.
+    void makeFolder(int count, const std::function<Rgb(int)>& colourOf,
+                    const std::function<std::array<int, 2>(int)>& sizeOf = [](int) { return std::array<int, 2>{16, 16}; }) {
+        std::vector<PageShape> shapes;
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "photo %d.png", i + 1);
-            Image image{16, 16, std::vector<Rgb>(256, colourOf(i))};
+            auto [width, height] = sizeOf(i);
+            Image image{width, height, std::vector<Rgb>(static_cast<std::size_t>(width * height), colourOf(i))};
+            float longer = static_cast<float>(std::max(width, height));
+            shapes.push_back({static_cast<float>(width) / longer, static_cast<float>(height) / longer});
             std::string error;
             if (!saveImage(image, root + "/holiday/" + name, ImageFormat::Png, &error)) throw std::runtime_error(error);
             names.push_back(name);
             colours.push_back(colourOf(i));
         }
         galleryCount = count;
+        galleryPageAspect = GalleryLayout::cellAspectFor(shapes);
     }
 
     bool open() {
@@ -123,8 +129,18 @@ struct Gallery : WorldScenario {
 
 }  // namespace
 
-TEST_F(Gallery, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
-    makeFolder(200, levelColour);
+// Folders of 200 pages of one shape, and of three in turn: every page, a square's height
+// however wide, is at least 40 pixels high at its own place.
+struct FolderOfShapes {
+    const char* name;
+    std::vector<std::array<int, 2>> sizes;  // image i has sizes[i % size]
+};
+
+struct GalleryShapes : Gallery, ::testing::WithParamInterface<FolderOfShapes> {};
+
+TEST_P(GalleryShapes, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
+    const std::vector<std::array<int, 2>>& sizes = GetParam().sizes;
+    makeFolder(200, levelColour, [&](int i) { return sizes[static_cast<std::size_t>(i) % sizes.size()]; });
     ASSERT_TRUE(open()) << seen();
     Rgb white = shown.at(startDocumentAt(0).x, startDocumentAt(0).y);
     ASSERT_GT(white.r, 120) << "document 0, the white one, is not at its place";
@@ -145,6 +161,12 @@ TEST_F(Gallery, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GalleryShapes,
+                         ::testing::Values(FolderOfShapes{"Square", {{16, 16}}}, FolderOfShapes{"Landscape", {{24, 16}}},
+                                           FolderOfShapes{"Portrait", {{16, 24}}},
+                                           FolderOfShapes{"Mixed", {{24, 16}, {16, 24}, {16, 16}}}),
+                         [](const ::testing::TestParamInfo<FolderOfShapes>& info) { return info.param.name; });
 
 TEST_F(Gallery, TheTitleNamesTheFolderTabStepsThroughInOrderAndADoubleClickFrames) {
     const Rgb kFive[] = {{250, 250, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}, {0, 250, 0}};

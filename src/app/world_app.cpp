@@ -17,6 +17,7 @@
 #include "assets/texture_registry.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
+#include "overlay/overlay_shapes.h"
 #include "scene/collection.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
@@ -187,9 +188,7 @@ void WorldApp::renderFrame() {
 
     if (loadingState >= 0) loadingState += 1;
 
-    glColor3f(0, 0, 0);
-    drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
-    drawScreenText(20, 50, fpsText());
+    drawCounters();
     scene->drawOverlay();
     float shownFps = fps;
     updateFps();
@@ -197,6 +196,18 @@ void WorldApp::renderFrame() {
     glutSwapBuffers();
     handBackFreedMemory();
     if (followUp || worldInMotion()) requestFrame();
+}
+
+// In a world of files pages may stand behind the counters: a light band
+// keeps them readable. The seed's world draws them bare.
+void WorldApp::drawCounters() const {
+    const std::string lines[] = {"Object Count: " + formatNumber(static_cast<float>(scene->objects.size())), fpsText()};
+    const int baselines[] = {20, 50};
+    for (int i = 0; i < 2; ++i) {
+        if (scene->gallery.active()) drawTextBackdrop(20, baselines[i], baselines[i], bitmapTextWidth(lines[i]));
+        glColor3f(0, 0, 0);
+        drawScreenText(20, static_cast<float>(baselines[i]), lines[i]);
+    }
 }
 
 void WorldApp::requestFrame() {

@@ -168,6 +168,33 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GalleryShapes,
                                            FolderOfShapes{"Mixed", {{24, 16}, {16, 24}, {16, 16}}}),
                          [](const ::testing::TestParamInfo<FolderOfShapes>& info) { return info.param.name; });
 
+// A few pages stand large, up under the message lines in the screen's top left corner; the
+// lines keep a light band behind them, so black text reads over a black page.
+TEST_F(Gallery, AMessageLineReadsOverTheLargePagesOfASmallFolder) {
+    const std::string message = "Nothing to undo";
+    const int kLine = 6;  // where an undo says what it did
+    Rect line = textBox(BitmapFont::Helvetica18, 10, screenHeight() - 35 - 20 * kLine, message, screenHeight());
+    galleryCount = 7;
+    // The pages behind the line black, the others light (the sky must read as sky).
+    std::vector<bool> behind;
+    std::string boxes;
+    for (int i = 0; i < galleryCount; ++i) {
+        Rect page = startDocumentBox(i);
+        behind.push_back(page.x < line.x + 40 && page.x + page.width > line.x + line.width &&
+                         page.y < line.y && page.y + page.height > line.y + line.height);
+        boxes += " " + page.describe();
+    }
+    ASSERT_NE(std::count(behind.begin(), behind.end(), true), 0) << "no page behind " << line.describe() << boxes;
+    makeFolder(galleryCount,
+               [&](int i) { return behind[static_cast<std::size_t>(i)] ? Rgb{0, 0, 0} : Rgb{250, 250, 250}; });
+    ASSERT_TRUE(open()) << seen();
+    input.tapKey(XK_z, {XK_Control_L});
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsMessageLine(screen, kLine, message); }))
+        << "the message line does not read over the page: " << seen();
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}
+
 TEST_F(Gallery, TheTitleNamesTheFolderTabStepsThroughInOrderAndADoubleClickFrames) {
     const Rgb kFive[] = {{250, 250, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}, {0, 250, 0}};
     makeFolder(5, [&](int i) { return kFive[i]; });

@@ -177,7 +177,8 @@ TEST_F(Ending, ExitAClosedWindowAndALostXServerSaveTheLastChangeToo) {
     };
     auto window = [](Ending& test) { return findWindow(test.x.display, "Orrelan World").id; };
     const WayOut ways[] = {
-        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenuOfFiles(300, 300)); test.chooseMenuItem("Exit"); }, 0},
+        // Beside the page, which stands in the middle as high as a square one.
+        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenuOfFiles(150, 300)); test.chooseMenuItem("Exit"); }, 0},
         {"the window closed",
          [&](Ending& test) {
              Display* display = test.x.display;

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/callbacks.h"
+#include "app/folder_collections.h"
 #include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/loading_escape.h"
@@ -162,7 +163,7 @@ void WorldApp::renderFrame() {
         std::clock_t loadingStart = elapsedMilliseconds();
         unsigned long progressFramesBefore = progressFramesDrawn();
         loadSkyTextures(*scene);
-        runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading);
+        runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading, galleryGroupsOf(commandLine.documentPaths, commandLine.subFolders));
         if (kept) kept->restore(*scene, *camera, *controller, commandLine.subFolders);
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear

@@ -50,11 +50,14 @@ void loadSkyTextures(Scene& scene) {
 
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)());
+void runLoadingPassOf(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                      void (*betweenFiles)(), const std::vector<GalleryGroup>& folders);
 
 void runLoadingPass(Scene& scene) { runLoadingPass(scene, {}); }
 
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)()) {
-    runLoadingPassWith(scene, documentFiles, acquireSharedTexture, betweenFiles);
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)(),
+                    const std::vector<GalleryGroup>& folders) {
+    runLoadingPassOf(scene, documentFiles, acquireSharedTexture, betweenFiles, folders);
 }
 
 namespace {
@@ -92,16 +95,16 @@ void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progre
 
 // The last `count` objects, a world of files' documents, in the gallery
 // their shapes call for.
-void placeAsGallery(Scene& scene, std::size_t count) {
+void placeAsGallery(Scene& scene, std::size_t count, const std::vector<GalleryGroup>& folders) {
     std::vector<WorldObject*> documents(scene.objects.end() - static_cast<std::ptrdiff_t>(count), scene.objects.end());
     std::vector<PageShape> shapes;
     for (const WorldObject* document : documents) shapes.push_back({document->shapeWidth, document->shapeHeight});
     WindowSize screen = screenSize();
     scene.gallery = GalleryLayout::forDocuments(count, static_cast<double>(screen.width) / screen.height,
-                                                GalleryLayout::cellAspectFor(shapes));
+                                                GalleryLayout::cellAspectFor(shapes), folders);
     for (std::size_t i = 0; i < count; ++i) {
         WorldObject* document = documents[i];
-        Point3 place = scene.gallery.place(i);
+        Point3 place = scene.gallery.placeOf(i);
         document->x = document->targetX = place.x;
         document->y = document->targetY = place.y;
         document->z = document->targetZ = place.z;
@@ -112,7 +115,7 @@ void placeAsGallery(Scene& scene, std::size_t count) {
 // One document per file, decoded by the pool ahead of the uploads here, in
 // file order; `betweenFiles` also runs while the next file is still decoding.
 std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
-                              double progressStep, float progress) {
+                              double progressStep, float progress, const std::vector<GalleryGroup>& folders) {
     DecodePool& pool = beginDecodePool();
     pool.start(files, std::min(kOverviewSideLimit, textureSideLimit()), decodeThreadCount(), kDecodeWindow);
     Clock::time_point shown = Clock::now();
@@ -132,7 +135,7 @@ std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& file
         if (betweenFiles) betweenFiles();
     }
     finishDecodePool();
-    placeAsGallery(scene, files.size());
+    placeAsGallery(scene, files.size(), folders);
     return unreadable;
 }
 
@@ -145,6 +148,11 @@ std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& file
 // start-up world loads through `load`.
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)()) {
+    runLoadingPassOf(scene, documentFiles, load, betweenFiles, {});
+}
+
+void runLoadingPassOf(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                      void (*betweenFiles)(), const std::vector<GalleryGroup>& folders) {
     bool startWorld = documentFiles.empty();
     int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
     double progressStep = 1.0 / (documents + 1);
@@ -156,7 +164,7 @@ void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFi
     if (startWorld) {
         loadStartDocuments(scene, load, progressStep, progress);
     } else {
-        std::size_t unreadable = loadFileDocuments(scene, documentFiles, betweenFiles, progressStep, progress);
+        std::size_t unreadable = loadFileDocuments(scene, documentFiles, betweenFiles, progressStep, progress, folders);
         if (unreadable > 0)
             scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
     }

@@ -10,6 +10,7 @@
 
 #include "assets/texture_loader.h"
 #include "assets/texture_registry.h"
+#include "scene/gallery_layout.h"
 
 struct Scene;
 
@@ -25,7 +26,10 @@ void runLoadingPass(Scene& scene);
 // the start-up world's hundred. A message line counts the files that could not
 // be read; their documents stand blank.
 // `betweenFiles`, when given, runs after each file's progress is shown.
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)() = nullptr);
+// `folders`: the folders inside given folders, whose documents the gallery
+// keeps room for as their collections' grids.
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)() = nullptr,
+                    const std::vector<GalleryGroup>& folders = {});
 
 // The message line's text for `unreadable` of `total` files.
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);

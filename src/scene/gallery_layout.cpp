@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "camera/angles.h"
+#include "scene/collection.h"
 
 namespace {
 
@@ -102,20 +103,147 @@ ColumnFit fitColumns(int columns, int rows, float pageWidth, double aspect) {
     return fit;
 }
 
+// One thing in the reading order: a document in a cell, or a group's parent
+// with a block of cells for its grid.
+struct GalleryItem {
+    std::size_t document;
+    int width = 1, height = 1;  // in cells
+    std::size_t documents = 1;  // the parent and its children
+    std::size_t children = 0;
+};
+
+struct ItemCell {
+    int row, column;
+};
+
+// A grid of `children` children spans 4 per column and row beyond a page;
+// the cells' places are whole numbers (up to 1 off), and the grid is lifted
+// clear of height 2 near the ground, which a block in the first row allows for.
+GalleryItem blockFor(std::size_t parent, std::size_t children, float pageWidth, float rowPitch) {
+    int r = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(children)) + 1));
+    float gridWidth = 4.0f * static_cast<float>(r + 1) + 1;
+    float gridHeight = 4.0f * static_cast<float>(r - 1) + 2.5f;
+    float rowStep = rowPitch * std::cos(radians(kSlope));
+    GalleryItem item{parent};
+    item.width = static_cast<int>(std::ceil((gridWidth + kGapAcross) / (pageWidth + kGapAcross)));
+    item.height = 1 + static_cast<int>(std::ceil((gridHeight - kPageHeight + kGapUp) / rowStep));
+    item.documents = 1 + children;
+    item.children = children;
+    return item;
+}
+
+// Each item at the first cells after the one before where it fits: reading
+// order holds, and a block leaves the cells beside it to those that follow.
+std::vector<ItemCell> placeItems(const std::vector<GalleryItem>& items, std::size_t count, int columns, int* rows) {
+    std::vector<std::vector<bool>> taken;
+    std::vector<ItemCell> cells;
+    auto fits = [&](int row, int column, const GalleryItem& item) {
+        if (column + item.width > columns) return false;
+        for (int y = row; y < row + item.height; ++y)
+            for (int x = column; x < column + item.width; ++x)
+                if (y < static_cast<int>(taken.size()) && taken[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
+                    return false;
+        return true;
+    };
+    int row = 0, column = 0;
+    *rows = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GalleryItem& item = items[i];
+        while (!fits(row, column, item)) {
+            if (++column >= columns) {
+                column = 0;
+                ++row;
+            }
+        }
+        while (static_cast<int>(taken.size()) < row + item.height) taken.emplace_back(columns, false);
+        for (int y = row; y < row + item.height; ++y)
+            for (int x = column; x < column + item.width; ++x) taken[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
+        cells.push_back({row, column});
+        *rows = std::max(*rows, row + item.height);
+        column += item.width;
+    }
+    return cells;
+}
+
+// A document in its cell; a group's parent where its grid's children fill
+// its block, the children standing in its plane, the parent 4 behind it.
+void placeDocuments(GalleryLayout& layout, const std::vector<GalleryItem>& items, std::size_t count,
+                    const std::vector<const GalleryGroup*>& groupOf) {
+    int rows = 0;
+    std::vector<ItemCell> cells = placeItems(items, items.size(), layout.columns, &rows);
+    layout.documentPlaces.assign(count, Point3{0, 0, 0});
+    std::size_t cols = static_cast<std::size_t>(layout.columns);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const GalleryItem& item = items[i];
+        std::size_t first = static_cast<std::size_t>(cells[i].row) * cols + static_cast<std::size_t>(cells[i].column);
+        if (item.children == 0) {
+            layout.documentPlaces[item.document] = layout.place(first);
+            continue;
+        }
+        Point3 low = layout.place(first), high = layout.place(first + static_cast<std::size_t>(item.height - 1) * cols);
+        float left = layout.columnMiddles[static_cast<std::size_t>(cells[i].column)];
+        float right = layout.columnMiddles[static_cast<std::size_t>(cells[i].column + item.width - 1)];
+        int r = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(item.children)) + 1));
+        float halfRows = 2.0f * static_cast<float>(r - 1);
+        // The cells' middle stands 2 beside and above the parent. At whole
+        // numbers the cells' places need no rounding, which would set two
+        // columns either side of x = 0 a unit closer.
+        Point3 parent{std::round((left + right) / 2 - 2),
+                      std::ceil(std::fmax(low.y - kPageHeight / 2 - 1.5f + halfRows, 2 + halfRows)),
+                      (low.z + high.z) / 2 - 4};
+        layout.documentPlaces[item.document] = parent;
+        std::vector<Point3> grid = gridPlaces(parent, item.children);
+        const std::vector<std::size_t>& children = groupOf[item.document]->children;
+        for (std::size_t c = 0; c < children.size() && c < grid.size(); ++c)
+            if (children[c] < count) layout.documentPlaces[children[c]] = grid[c];
+    }
+}
+
 }  // namespace
 
 // The column count that shows the first view's pages largest.
-GalleryLayout GalleryLayout::forDocuments(std::size_t count, double aspect, double pageAspect) {
+GalleryLayout GalleryLayout::forDocuments(std::size_t count, double aspect, double pageAspect,
+                                          const std::vector<GalleryGroup>& groups) {
     GalleryLayout layout;
-    int shown = static_cast<int>(count < kGalleryFirstView ? count : kGalleryFirstView);
-    if (shown < 1) shown = 1;
     if (!(aspect > 0)) aspect = 4.0 / 3;
     if (!(pageAspect > 0)) pageAspect = 1;
     layout.pageAspect = static_cast<float>(std::min(pageAspect, kWidestCell));
     float pageWidth = kPageHeight * layout.pageAspect;
+
+    // The reading order's items, and those the first view holds: the first kGalleryFirstView documents'.
+    std::vector<const GalleryGroup*> groupOf(count, nullptr);
+    std::vector<bool> child(count, false);
+    for (const GalleryGroup& group : groups) {
+        if (group.parent >= count) continue;
+        groupOf[group.parent] = &group;
+        for (std::size_t c : group.children)
+            if (c < count && c != group.parent) child[c] = true;
+    }
+    std::vector<GalleryItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (child[i] && !groupOf[i]) continue;
+        if (groupOf[i] && !groupOf[i]->children.empty())
+            items.push_back(blockFor(i, groupOf[i]->children.size(), pageWidth, kPageHeight + kGapUp));
+        else
+            items.push_back({i});
+    }
+    std::size_t shownItems = 0, shownDocuments = 0;
+    int widestItem = 1;
+    while (shownItems < items.size() &&
+           (shownItems == 0 || shownDocuments + items[shownItems].documents <= kGalleryFirstView)) {
+        shownDocuments += items[shownItems].documents;
+        widestItem = std::max(widestItem, items[shownItems].width);
+        ++shownItems;
+    }
+    int cellsShown = 0;
+    for (std::size_t i = 0; i < shownItems; ++i) cellsShown += items[i].width * items[i].height;
+    cellsShown = std::max(cellsShown, 1);
+
     float best = std::numeric_limits<float>::max();
-    for (int columns = 1; columns <= shown; ++columns) {
-        int rows = (shown + columns - 1) / columns;
+    for (int columns = widestItem; columns <= std::max(cellsShown, widestItem); ++columns) {
+        int rows = 0;
+        placeItems(items, shownItems, columns, &rows);
+        rows = std::max(rows, 1);
         ColumnFit fit = fitColumns(columns, rows, pageWidth, aspect);
         if (fit.distance < best) {
             best = fit.distance;
@@ -126,7 +254,12 @@ GalleryLayout GalleryLayout::forDocuments(std::size_t count, double aspect, doub
         }
     }
     layout.viewDistance = best;
+    placeDocuments(layout, items, count, groupOf);
     return layout;
+}
+
+Point3 GalleryLayout::placeOf(std::size_t document) const {
+    return document < documentPlaces.size() ? documentPlaces[document] : place(document);
 }
 
 double GalleryLayout::cellAspectFor(const std::vector<PageShape>& shapes) {

@@ -77,6 +77,17 @@ struct Gallery : WorldScenario {
         return waitForObjectCount(1 + galleryCount);
     }
 
+    // Two captures in a row alike above the counters: the glides are over.
+    bool waitUntilStill() {
+        Image before;
+        Rect world{0, 0, screenWidth(), screenHeight() - 80};
+        return waitUntilShown([&](const Image& screen) {
+            bool same = !before.pixels.empty() && countDifferences(before, screen, world, 0) == 0;
+            before = screen;
+            return same;
+        });
+    }
+
     // The colour a page of `colour` shows: the white page's, channel by channel, scaled.
     static PixelTest shows(Rgb colour, Rgb white, int tolerance = 16) {
         return [=](Rgb c) {
@@ -191,6 +202,48 @@ TEST_F(Gallery, AMessageLineReadsOverTheLargePagesOfASmallFolder) {
     input.tapKey(XK_z, {XK_Control_L});
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsMessageLine(screen, kLine, message); }))
         << "the message line does not read over the page: " << seen();
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}
+
+// A folder inside the folder is a collection in a grid: the gallery keeps room for the grid, so
+// the first view shows every child whole beside the folder's own files.
+TEST_F(Gallery, AFolderInsideShowsItsCollectionWholeInTheFirstView) {
+    makeFolder(2, [](int i) { return i == 0 ? Rgb{250, 250, 250} : Rgb{0, 220, 220}; });
+    fs::create_directories(root + "/holiday/trip");
+    const Rgb kChildren[] = {{230, 0, 0}, {0, 220, 0}, {0, 0, 230}, {230, 230, 0}, {230, 0, 230}};
+    for (int i = 0; i < 5; ++i) {
+        Image image{16, 16, std::vector<Rgb>(256, kChildren[i])};
+        std::string error;
+        if (!saveImage(image, root + "/holiday/trip/" + std::to_string(i + 1) + ".png", ImageFormat::Png, &error))
+            FAIL() << error;
+    }
+    galleryCount = 2 + 1 + 5;
+    ASSERT_TRUE(open()) << seen();
+    ASSERT_TRUE(waitUntilStill()) << seen();
+    // Which channels of a child's colour are lit, however the light falls.
+    auto like = [](Rgb colour) {
+        return [=](Rgb c) {
+            auto lit = [](int full, int shown) { return full > 0 ? shown > 90 : shown < 60; };
+            return lit(colour.r, c.r) && lit(colour.g, c.g) && lit(colour.b, c.b);
+        };
+    };
+    for (int i = 0; i < 5; ++i) {
+        PixelTest test = like(kChildren[i]);
+        int top = screenHeight(), bottom = -1, left = screenWidth(), right = -1;
+        for (int y = 0; y < screenHeight(); ++y)
+            for (int x = 0; x < screenWidth(); ++x)
+                if (test(shown.at(x, y))) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        SCOPED_TRACE("child " + std::to_string(i + 1));
+        EXPECT_GE(bottom - top + 1, 40) << "not shown 40 pixels high";
+        EXPECT_TRUE(top > 0 && left > 0 && bottom < screenHeight() - 1 && right < screenWidth() - 1)
+            << "cut by the screen's edge: rows " << top << "-" << bottom << ", columns " << left << "-" << right;
+    }
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));
 }

@@ -175,3 +175,54 @@ TEST_F(GalleryLayoutTest, RowsBeyondTheFirstViewRecedeInOrder) {
         EXPECT_EQ(many.slotNear(many.place(i + columns - 1).x, many.place(i + columns - 1).y), i + columns - 1);
     }
 }
+
+// A folder inside the folder takes a block as large as its collection's grid, at its place in
+// the reading order: the parent, 4 behind its children, and every child on the screen whole,
+// none covering another page, the folder's files before it before it and those after it after.
+TEST_F(GalleryLayoutTest, AFolderInsideHasRoomForItsGridInTheFirstView) {
+    struct Folder {
+        std::size_t before, children, after;
+    };
+    for (const Folder& folder : {Folder{0, 3, 0}, Folder{3, 5, 0}, Folder{10, 8, 4}, Folder{40, 12, 20}}) {
+        std::size_t count = folder.before + 1 + folder.children + folder.after;
+        GalleryGroup group{folder.before, {}};
+        for (std::size_t c = 0; c < folder.children; ++c) group.children.push_back(folder.before + 1 + c);
+        GalleryLayout layout = GalleryLayout::forDocuments(count, static_cast<double>(kWidth) / kHeight, 1, {group});
+        Camera camera;
+        layout.aimStartCamera(camera);
+        std::vector<ScreenBox> boxes;
+        ScreenBox block;
+        for (std::size_t i = 0; i < count; ++i) {
+            bool parent = i == group.parent, child = i > group.parent && i <= group.parent + folder.children;
+            // A collection enlarges its parent by a tenth.
+            ScreenBox box = projectPage(camera, layout.placeOf(i), {}, parent ? 3.3f : 3);
+            SCOPED_TRACE(std::to_string(folder.before) + " + " + std::to_string(folder.children) + " + " +
+                         std::to_string(folder.after) + ": document " + std::to_string(i));
+            EXPECT_GE(box.left, 0);
+            EXPECT_LE(box.right, kWidth);
+            EXPECT_GE(box.bottom, 70) << "clear of the counters' lines";
+            EXPECT_LE(box.top, kHeight);
+            for (std::size_t j = 0; j < boxes.size(); ++j)
+                EXPECT_FALSE(box.overlaps(boxes[j])) << "covers document " << j;
+            if (parent || child) {
+                block.left = std::min(block.left, box.left);
+                block.right = std::max(block.right, box.right);
+                block.bottom = std::min(block.bottom, box.bottom);
+                block.top = std::max(block.top, box.top);
+            }
+            if (child) {
+                EXPECT_NEAR(layout.placeOf(i).z, layout.placeOf(group.parent).z + 4, 1e-4);
+            }
+            boxes.push_back(box);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            ScreenPoint c = boxes[i].centre();
+            if (i < group.parent) {
+                EXPECT_TRUE(c.x < block.left || c.y < block.bottom) << "document " << i << " is not before the folder";
+            }
+            if (i > group.parent + folder.children) {
+                EXPECT_TRUE(c.x > block.right || c.y > block.bottom) << "document " << i << " is not after the folder";
+            }
+        }
+    }
+}

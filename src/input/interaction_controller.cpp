@@ -239,7 +239,7 @@ void InteractionController::pointerMoved(int x, int y) {
 }
 
 void InteractionController::pointerDragged(int x, int y) {
-    context->scene->flightActive = false;
+    context->scene->endFlight();
     if (mouseLookEnabled && mouseLookActive) measureLook(x, y);
     if (dragEnabled && dragActive) {
         dragPointerX = x;

@@ -66,7 +66,9 @@ void DecodePool::work() {
         }
         results[index] = std::move(result);
         finished.notify_all();
-        // Written after the result is in, so the GL thread need not wait for it.
+        // Written after the result is in, so the GL thread need not wait for
+        // it; the temporary-and-rename leaves a whole thumbnail however many
+        // workers write the same one at once.
         if (thumbnailDue) {
             lock.unlock();
             writeOverviewThumbnail(thumbnail);

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/decode_pool.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
     // --no-devil: without DevIL's decode beside it, for the large worlds and a second opening.
     const bool devilBeside = std::none_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--no-devil"); });
     const bool withPdfs = argc > 3 && !std::strcmp(argv[3], "--with-pdfs");
+    boundMallocArenas();  // as the program does, before the GL context starts its threads
     ilInit();
     std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);

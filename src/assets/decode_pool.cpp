@@ -1,5 +1,6 @@
 #include "assets/decode_pool.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -121,6 +122,8 @@ unsigned decodeThreadCount() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? cores - 1 : 1;
 }
+
+void boundMallocArenas() { mallopt(M_ARENA_MAX, 2); }
 
 namespace {
 

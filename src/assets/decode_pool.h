@@ -61,6 +61,10 @@ struct DecodePool {
 
 // Threads for decoding: as many as the machine has cores, less the GL thread's.
 unsigned decodeThreadCount();
+// Called first thing, before any thread starts: otherwise every decoding
+// thread keeps a malloc arena of its own, holding what its decodes freed
+// (about 25 MiB over a folder of large photographs), for no time measured.
+void boundMallocArenas();
 
 // The process's pool while a loading pass runs (nullptr otherwise), so the
 // program's end can stop it: made by beginDecodePool, ended by

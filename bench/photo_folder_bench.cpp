@@ -216,6 +216,7 @@ double walkPast(bench::BenchWorld& world, std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    boundMallocArenas();  // as the program does, before the GL context starts its threads
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
@@ -227,7 +228,6 @@ int main(int argc, char** argv) {
     // --no-devil: without DevIL's decode beside it, for the large worlds and a second opening.
     const bool devilBeside = std::none_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--no-devil"); });
     const bool withPdfs = argc > 3 && !std::strcmp(argv[3], "--with-pdfs");
-    boundMallocArenas();  // as the program does, before the GL context starts its threads
     ilInit();
     std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);

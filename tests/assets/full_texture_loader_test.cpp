@@ -49,15 +49,16 @@ std::vector<LevelResult> collect(FullTextureLoader& loader, std::size_t count) {
     return results;
 }
 
-// Whether every thread of this process of that name sleeps (waits on a lock or a condition).
-bool threadsOfNameSleep(const std::string& name) {
+// How many threads of this process of that name sleep (wait on a lock or a condition).
+std::size_t threadsSleepingAs(const std::string& name) {
+    std::size_t sleeping = 0;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         const std::string stat = files::readFile((task.path() / "stat").string());
         const std::size_t open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size()) continue;
-        if (stat.substr(open + 1, close - open - 1) == name && stat[close + 2] != 'S') return false;
+        sleeping += stat.substr(open + 1, close - open - 1) == name && stat[close + 2] == 'S';
     }
-    return true;
+    return sleeping;
 }
 
 // A worker left decoding still uses its loader: it is kept to the end of the process.
@@ -122,7 +123,8 @@ TEST_F(FullTextureLoaderTest, AFileChangedOrRemovedDuringItsDecodeGivesNoTexture
     {
         std::unique_lock<std::mutex> devil(devilMutex());
         loader.replaceQueue(jobs);
-        ASSERT_TRUE(waitUntil([&] { return loader.decodesInFlight() == 2 && threadsOfNameSleep("full-texture"); }));
+        // Both workers past the file's first check, waiting for the lock.
+        ASSERT_TRUE(waitUntil([&] { return loader.decodesInFlight() == 2 && threadsSleepingAs("full-texture") == 2; }));
         // In flight: one replaced by another picture, one removed; queued: one rewritten in place.
         files::writeFile("replaced.new", other);
         fs::rename("replaced.new", "replaced.jpg");

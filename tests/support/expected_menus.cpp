@@ -58,6 +58,21 @@ float fitShift(float centre, float lowest, float highest, float reach, float lim
     return 0;
 }
 
+// The extremes of the items' centres.
+struct Bounds {
+    float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
+};
+Bounds boundsOf(const std::vector<Offset>& offsets) {
+    Bounds b;
+    for (const Offset& o : offsets) {
+        b.minX = std::min(b.minX, o.x);
+        b.maxX = std::max(b.maxX, o.x);
+        b.minY = std::min(b.minY, o.y);
+        b.maxY = std::max(b.maxY, o.y);
+    }
+    return b;
+}
+
 // A ring sized to whole labels. A line's ink reaches 17 rows above its baseline and 5 below;
 // a second line is 29 rows lower; the lines' ink together is centred on the disc, and the disc
 // holds it 8 pixels inside its rim, never smaller than the centre item.
@@ -118,14 +133,8 @@ std::vector<Offset> ringForLabels(const std::vector<std::string>& texts, int wid
             ring = std::max(ring, static_cast<float>((2 * radius + kItemGap) / (2 * std::sin(kFullTurn / 2 / texts.size()))));
         ring = std::ceil(ring) + 1;
         std::vector<Offset> offsets = ringOffsets(texts.size(), ring);
-        float minX = 1e7f, maxX = -1e7f, minY = 1e7f, maxY = -1e7f;
-        for (const Offset& o : offsets) {
-            minX = std::min(minX, o.x);
-            maxX = std::max(maxX, o.x);
-            minY = std::min(minY, o.y);
-            maxY = std::max(maxY, o.y);
-        }
-        const float across = maxX - minX + 2 * radius, up = maxY - minY + 2 * radius;
+        const Bounds b = boundsOf(offsets);
+        const float across = b.maxX - b.minX + 2 * radius, up = b.maxY - b.minY + 2 * radius;
         *itemRadius = static_cast<float>(radius);
         if (across <= width && up <= height) return offsets;
         LabelLines twoLines = wrapped(texts[widest], labelWidth);
@@ -145,13 +154,8 @@ MenuLayout layOut(const std::string& name, const char* centreLabel, const std::v
     std::vector<LabelLines> wholeLabels;
     std::vector<Offset> offsets = labelWidth ? ringForLabels(labels, width, height, labelWidth, &wholeLabels, &itemRadius)
                                              : crowdedRing(labels.size(), &itemRadius);
-    float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
-    for (const Offset& o : offsets) {
-        minX = std::min(minX, o.x);
-        maxX = std::max(maxX, o.x);
-        minY = std::min(minY, o.y);
-        maxY = std::max(maxY, o.y);
-    }
+    const Bounds bounds = boundsOf(offsets);
+    const float minX = bounds.minX, maxX = bounds.maxX, minY = bounds.minY, maxY = bounds.maxY;
     // The menu's centre in GL window pixels (rows from the bottom), then shifted to fit.
     const float centreX = static_cast<float>(x);
     const float centreY = static_cast<float>(height - y);

@@ -140,8 +140,9 @@ TEST_F(Arranging, ArrangeByDateGlidesThePagesIntoDateOrderAndCtrlZBringsThemBack
     ASSERT_TRUE(openWorld());
     ScreenPoint ground = groundPoint();
     ASSERT_TRUE(openGeneralMenuOfFiles(ground.x, ground.y)) << "no general menu with the arrange items";
-    ASSERT_TRUE(chooseMenuItem("Arrange by Date"));
-    deselect();  // the item's click also picked under it
+    // Low in the item, on the ground below the pages, so that its release selects none: the
+    // glide is watched from the moment the menu closes.
+    ASSERT_TRUE(chooseMenuItem("Arrange by Date", 0.7f));
 
     // On the way, the oldest picture is seen between its place and the first one.
     bool seenGliding = false;

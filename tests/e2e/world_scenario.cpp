@@ -64,13 +64,13 @@ bool WorldScenario::openCollectionMenu(int x, int y) {
     return openMenuShowing(collectionMenuAt(x, y, screenWidth(), screenHeight()), x, y);
 }
 
-bool WorldScenario::chooseMenuItem(const std::string& label) {
+bool WorldScenario::chooseMenuItem(const std::string& label, float lower) {
     const MenuItemSpot* item = findItem(menu, label);
     if (!item) {
         ADD_FAILURE() << "no item \"" << label << "\" in the menu opened last";
         return false;
     }
-    input.click(item->x, item->y);
+    input.click(item->x, item->y + static_cast<int>(lower * item->radius));
     const MenuLabelLine first = menu.front().lines.front();
     return waitUntilShown(
         [&](const Image& screen) { return !showsText(screen, BitmapFont::TimesRoman24, first.x, first.y, first.text); });

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/decode_pool.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
@@ -207,6 +208,7 @@ double walkPast(bench::BenchWorld& world, std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    boundMallocArenas();  // as the program does, before the GL context starts its threads
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {

@@ -15,7 +15,7 @@ bool InteractionController::findKey(const KeyEvent& key) {
         if (key.repeat || key.keycode == 0) return false;
         const bool opens = (key.binding == '/' && !ctrl && !alt) || (key.binding == 'f' && ctrl && !alt);
         if (!opens) return false;
-        context->scene->flightActive = false;
+        context->scene->endFlight();
         find.openLine();
         showFind();
         return true;

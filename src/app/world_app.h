@@ -63,6 +63,8 @@ struct WorldApp {
     void createObjects();  // camera, scene, lights, context and controller, in that order
     void reshape(int width, int height);
     void renderFrame();
+    void fillIn();        // a world of files: the overviews due this frame, and the progress line
+    void showFillInProgress();
     void requestFrame();  // a paced frame follows, however many changes come first
     void rest();          // nothing to draw: the loop sleeps until an event or a timer
     bool worldInMotion() const;  // the next frame differs from this one with no further change

@@ -8,6 +8,7 @@
 
 #include "text/screen_text.h"
 #include "assets/decode_pool.h"
+#include "assets/fill_in.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
@@ -64,9 +65,6 @@ using Clock = std::chrono::steady_clock;
 // A world of files shows its progress at most this often: a frame per file
 // would cost a clear and a swap each, more than decoding on many cores.
 constexpr auto kFilesProgressEvery = std::chrono::milliseconds(16);
-// Decoded files waiting for the GL thread at most: 64 overviews of 0.7 MB.
-constexpr std::size_t kDecodeWindow = 64;
-
 WorldObject* placeModel(Scene& scene) {
     WorldObject* model = new WorldObject();
     model->initModel(100, 0.1f, -100, scene.camera);
@@ -90,36 +88,24 @@ void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progre
     }
 }
 
-// One document per file, decoded by the pool ahead of the uploads here, in
-// file order; `betweenFiles` also runs while the next file is still decoding.
+// One document per file, decoded by the pool ahead of the uploads here;
+// `betweenFiles` also runs while the next file is still decoding.
 std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
                               double progressStep, float progress) {
-    WindowSize screen = screenSize();
-    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height);
-    DecodePool& pool = beginDecodePool();
-    pool.start(files, std::min(kOverviewSideLimit, textureSideLimit()), decodeThreadCount(), kDecodeWindow);
+    OverviewFillIn& fillIn = theFillIn();
+    fillIn.begin(placeFileDocuments(scene, files), *scene.camera);
     Clock::time_point shown = Clock::now();
-    std::size_t unreadable = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        while (betweenFiles && !pool.waitFor(i, 16)) betweenFiles();
-        WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera,
-                                                    theTextureRegistry().acquireDecoded(files[i].c_str(), pool.take(i)));
-        Point3 place = scene.gallery.place(i);
-        document->x = document->targetX = place.x;
-        document->y = document->targetY = place.y;
-        document->z = document->targetZ = place.z;
-        document->sourcePath = files[i];
-        if (document->texture == kTextureLoadFailed) ++unreadable;
-        scene.objects.push_back(document);
-        progress = static_cast<float>(progress + progressStep);
-        if (Clock::now() - shown >= kFilesProgressEvery || i + 1 == files.size()) {
+    while (!fillIn.done()) {
+        const std::size_t before = fillIn.taken;
+        fillIn.takeFinished(kFilesProgressEvery.count(), betweenFiles ? 16 : 1000);
+        progress = static_cast<float>(progress + progressStep * static_cast<double>(fillIn.taken - before));
+        if (Clock::now() - shown >= kFilesProgressEvery || fillIn.done()) {
             drawProgressScreen(kLoadingCaption, progress);
             shown = Clock::now();
         }
         if (betweenFiles) betweenFiles();
     }
-    finishDecodePool();
-    return unreadable;
+    return fillIn.unreadable;
 }
 
 }  // namespace
@@ -146,10 +132,33 @@ void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFi
         if (unreadable > 0)
             scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
     }
-    if (startWorld)
-        turnToTheWorld(scene);
-    else
-        scene.gallery.aimStartCamera(*scene.camera);
+    if (startWorld) turnToTheWorld(scene);
+}
+
+// At their gallery places and square until their overviews tell their shapes.
+std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files) {
+    WindowSize screen = screenSize();
+    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height);
+    std::vector<WorldObject*> documents;
+    documents.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera, 0);
+        document->ownsTexture = false;
+        Point3 place = scene.gallery.place(i);
+        document->x = document->targetX = place.x;
+        document->y = document->targetY = place.y;
+        document->z = document->targetZ = place.z;
+        document->sourcePath = files[i];
+        scene.objects.push_back(document);
+        documents.push_back(document);
+    }
+    scene.gallery.aimStartCamera(*scene.camera);
+    return documents;
+}
+
+void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles) {
+    placeModel(scene);
+    theFillIn().adopt(placeFileDocuments(scene, documentFiles));
 }
 
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {

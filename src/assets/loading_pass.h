@@ -12,6 +12,7 @@
 #include "assets/texture_registry.h"
 
 struct Scene;
+struct WorldObject;
 
 extern const char* const kDocumentImage;  // "images/doc2.jpg"
 extern const char* const kLoadingCaption;
@@ -26,6 +27,14 @@ void runLoadingPass(Scene& scene);
 // be read; their documents stand blank.
 // `betweenFiles`, when given, runs after each file's progress is shown.
 void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)() = nullptr);
+
+// One document per file at its gallery place, square and without a texture,
+// and the camera aimed at them.
+std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files);
+// A world of files drawn at once, without progress screens: the model, then
+// the documents, handed to theFillIn() to await their overviews, which come
+// frame by frame once it is started.
+void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles);
 
 // The message line's text for `unreadable` of `total` files.
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);

@@ -110,6 +110,7 @@ void WorldApp::createObjects() {
 }
 
 WorldApp::~WorldApp() {
+    theFillIn().abandon();
     delete controller;
     delete context;
     delete lights;

@@ -151,6 +151,18 @@ void OverviewFillIn::finish() {
     pool = nullptr;
 }
 
+void OverviewFillIn::abandon() {
+    finish();
+    for (WorldObject* document : documents)
+        if (document) document->awaitingOverview = false;
+    files.clear();
+    documents.clear();
+    order.clear();
+    taken = 0;
+    unreadable = 0;
+    reports.reset(0);
+}
+
 OverviewFillIn& theFillIn() {
     static OverviewFillIn* fillIn = new OverviewFillIn();  // never destroyed: documents may outlive static order
     return *fillIn;

@@ -68,6 +68,9 @@ struct OverviewFillIn {
     // Every file taken: the pool is ended.
     bool done() const { return taken == files.size(); }
     void finish();
+    // Nothing more to fill in (a world torn down before it was filled: tests
+    // and benchmarks); the documents left waiting stay as they are.
+    void abandon();
 
   private:
     void hand(std::size_t file, unsigned texture, std::vector<WorldObject*>& received);

@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "text/screen_text.h"
+#include "assets/fill_in.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
@@ -269,6 +271,57 @@ TEST_F(LoadingPassTest, AFolderOfFilesLoadsAsOneDecodeAtATimeWouldWithItsBrokenF
     EXPECT_GT(recorder.swaps, 0);
     for (std::size_t i = 1; i < scene.objects.size(); ++i)
         if (scene.objects[i]->texture != kTextureLoadFailed) releaseSharedTexture(scene.objects[i]->texture);
+    theTextureCache().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A world filling in while the person works: a document deleted for good before its overview
+// comes gets none (its share goes back), one taken out but still held (an undo may bring it
+// back) gets its own, and every other one its file's.
+TEST_F(LoadingPassTest, AFillInGivesNothingToADocumentDestroyedBeforeItsOverviewCame) {
+    namespace fs = std::filesystem;
+    RunFolder folder;
+    const fs::path image = fs::path(ORRELAN_WORLD_DATA) / "images" / "doc2.jpg";
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "page" + std::to_string(i) + ".jpg";
+        fs::copy_file(image, name);
+        files.push_back(fs::absolute(name).string());
+    }
+    theTextureCache().clear();
+    const std::size_t texturesBefore = theTextureRegistry().textureCount();
+    Scene scene(&camera);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files);
+    OverviewFillIn& fillIn = theFillIn();
+    fillIn.adopt(documents);
+    for (const WorldObject* document : documents) {
+        EXPECT_TRUE(document->awaitingOverview);
+        EXPECT_EQ(document->texture, 0u);
+    }
+    WorldObject* destroyed = documents[4];
+    WorldObject* heldOut = documents[1];
+    auto& objects = scene.objects;
+    objects.erase(std::remove(objects.begin(), objects.end(), destroyed), objects.end());
+    objects.erase(std::remove(objects.begin(), objects.end(), heldOut), objects.end());
+    delete destroyed;
+
+    fillIn.start(camera);
+    std::size_t received = 0;
+    while (!fillIn.done()) received += fillIn.takeFinished(1000, 1000).size();
+    EXPECT_EQ(received, files.size() - 1);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (i == 4) continue;
+        SCOPED_TRACE(files[i]);
+        EXPECT_FALSE(documents[i]->awaitingOverview);
+        EXPECT_TRUE(glIsTexture(documents[i]->texture));
+        EXPECT_TRUE(documents[i]->ownsTexture);
+    }
+    EXPECT_EQ(theTextureRegistry().textureCount(), texturesBefore + files.size() - 1)
+        << "the destroyed document's texture was kept";
+    delete heldOut;
     theTextureCache().clear();
 }
 

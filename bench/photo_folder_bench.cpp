@@ -234,9 +234,9 @@ int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& document
     world.frame();
     std::sort(frames.begin(), frames.end());
     auto at = [&](double share) { return frames.empty() ? 0.0 : frames[std::size_t(share * (frames.size() - 1))]; };
-    std::printf("%zu x %dx%d filling in: first frame with every document in place %.3f s, every overview in %.2f s; "
+    std::printf("%zu x %dx%d filling in, %.0f ms of uploads a frame: first frame with every document in place %.3f s, every overview in %.2f s; "
                 "%zu frames while loading: median %.1f ms, 95th %.1f ms, longest %.1f ms\n",
-                documents.size(), width, height, toFirstFrame, toAllIn, frames.size(), at(0.5), at(0.95), at(1.0));
+                documents.size(), width, height, world.app.fillInBudgetMs, toFirstFrame, toAllIn, frames.size(), at(0.5), at(0.95), at(1.0));
     std::printf("  textures %zu; resident after every overview %.0f MiB\n", theTextureRegistry().textureCount(),
                 bench::residentBytes() / 1048576);
     return 0;
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil | --fill-in]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil | --fill-in [BUDGET_MS]]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
     const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
     if (fillIn) {
         bench::BenchWorld world;
+        for (int a = 3; a + 1 < argc; ++a)
+            if (!std::strcmp(argv[a], "--fill-in")) world.app.fillInBudgetMs = std::atof(argv[a + 1]);
         return fillInRun(world, files, width, height);
     }
 

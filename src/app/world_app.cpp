@@ -30,9 +30,6 @@ namespace {
 
 const unsigned kFpsWindow = 50;  // frames per frame-rate measurement
 const unsigned kFpsAtRestWindow = 10;  // fewer, measured when the world comes to rest
-// Uploads of overviews a frame, in milliseconds: a few, so the world stays
-// interactive while it fills in.
-const double kFillInBudgetMs = 4;
 
 bool childrenAwaitRegistration(const Scene& scene) {
     for (const Collection* collection : scene.collections)
@@ -217,7 +214,7 @@ void WorldApp::renderFrame() {
 void WorldApp::fillIn() {
     OverviewFillIn& filling = theFillIn();
     if (loadingState >= 0 || !filling.active()) return;
-    for (WorldObject* document : filling.takeFinished(kFillInBudgetMs))
+    for (WorldObject* document : filling.takeFinished(fillInBudgetMs))
         if (document->page > 0) controller->showKeptPage(*document);
     showFillInProgress();
 }

@@ -51,6 +51,9 @@ struct WorldApp {
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
     unsigned long fullTextureChangesLastFrame = 0;  // full-size textures loaded and dropped before it
     CommandLine commandLine;    // the documents' files, from the process entry
+    // Uploads of overviews a frame while a world of files fills in, in
+    // milliseconds: a few, so that the world stays interactive meanwhile.
+    double fillInBudgetMs = 8;
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application

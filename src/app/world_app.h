@@ -53,7 +53,7 @@ struct WorldApp {
     CommandLine commandLine;    // the documents' files, from the process entry
     // Uploads of overviews a frame while a world of files fills in, in
     // milliseconds: a few, so that the world stays interactive meanwhile.
-    double fillInBudgetMs = 8;
+    double fillInBudgetMs = 4;
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application

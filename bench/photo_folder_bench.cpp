@@ -137,17 +137,9 @@ double decodeAlone(const std::vector<std::string>& files) {
     return secondsSince(start);
 }
 
-std::size_t heldDetail() {
-    std::size_t held = 0;
-    for (const auto& entry : theTextureRegistry().byName) held += entry.second.detail != 0;
-    return held;
-}
+std::size_t heldFullTextures() { return theTextureRegistry().heldFullTextureCount(); }
 
-std::size_t heldOverviews() {
-    std::size_t held = 0;
-    for (const auto& entry : theTextureRegistry().byName) held += entry.second.far != 0 && entry.second.overview != 0;
-    return held;
-}
+std::size_t heldOverviews() { return theTextureRegistry().heldOverviewCount(); }
 
 double statusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -176,16 +168,16 @@ void lookOverAll(bench::BenchWorld& world) {
 
 // Frames as the application draws them, each upload followed by the frame
 // that shows it, until no full texture planned is still to come.
-void settleDetail(bench::BenchWorld& world) {
+void settleFullTextures(bench::BenchWorld& world) {
     TextureRegistry& registry = theTextureRegistry();
     world.frame();
-    while (registry.detailPending()) {
+    while (registry.levelsPending()) {
         bench::pumpEvents();
-        if (registry.uploadFinishedDetail())
+        if (registry.uploadFinishedLevels())
             world.frame();
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!registry.detailPending()) world.frame();  // may plan more
+        if (!registry.levelsPending()) world.frame();  // may plan more
     }
 }
 
@@ -208,7 +200,7 @@ double walkPast(bench::BenchWorld& world, std::size_t count) {
         world.camera.z = documents[i]->z - 5;
         world.camera.yaw = 90;
         world.camera.pitch = 0;
-        settleDetail(world);
+        settleFullTextures(world);
     }
     return secondsSince(start);
 }
@@ -290,15 +282,15 @@ int main(int argc, char** argv) {
     const double toFirstFrame = secondsSince(start);
     const double resident = bench::residentBytes();
     const double peakAtFirstFrame = statusKilobytes("VmHWM:") * 1024;
-    settleDetail(world);
-    const double toFullDetail = secondsSince(start);
+    settleFullTextures(world);
+    const double toFullTextures = secondsSince(start);
     TextureRegistry& registry = theTextureRegistry();
-    const unsigned long detailAtStart = registry.detailLoads;
+    const unsigned long fullTexturesAtStart = registry.counts().fullTextureLoads;
     const double after =
         devilBeside ? decodeAlone(std::vector<std::string>(files.begin(), files.begin() + (oneImage ? 1 : long(photographs)))) : 0;
-    const unsigned long decodedAtStart = registry.decodes, thumbnailsAtStart = registry.thumbnailReads;
+    const unsigned long decodedAtStart = registry.counts().decodes, thumbnailsAtStart = registry.counts().thumbnailReads;
     const std::size_t overviewsAtStart = heldOverviews();
-    const double overviewMiBAtStart = registry.overviewBytesHeld / 1048576.0;
+    const double overviewMiBAtStart = registry.counts().overviewBytesHeld / 1048576.0;
 
     lookOverAll(world);
     std::vector<double> frames;
@@ -333,13 +325,13 @@ int main(int argc, char** argv) {
                 "(%.0f MiB) once the first frames were planned\n",
                 decodedAtStart, thumbnailsAtStart, overviewsAtStart, overviewMiBAtStart);
     std::printf("  full textures of the documents standing large at the start: %lu, all in place after %.2f s\n",
-                detailAtStart, toFullDetail);
+                fullTexturesAtStart, toFullTextures);
     std::printf("  frame at rest over all of them: median %.1f ms [%.1f .. %.1f], the last 30 alone %.1f ms; resident "
                 "%.0f MiB\n",
                 frames[frames.size() / 2], frames.front(), frames.back(), lastMedian, residentOverAll / 1048576);
     std::printf("  close before each of %zu documents in turn: %.2f s, %lu full textures loaded, %zu held (%.0f MiB "
                 "of a %.0f MiB budget); resident %.0f MiB, peak %.0f MiB\n",
-                walked, walk, registry.detailLoads, heldDetail(), registry.detailBytesHeld / 1048576.0,
-                registry.detailByteBudget / 1048576.0, residentAfterWalk / 1048576, statusKilobytes("VmHWM:") / 1024);
+                walked, walk, registry.counts().fullTextureLoads, heldFullTextures(), registry.counts().fullTextureBytesHeld / 1048576.0,
+                registry.fullTextureByteBudget() / 1048576.0, residentAfterWalk / 1048576, statusKilobytes("VmHWM:") / 1024);
     return 0;
 }

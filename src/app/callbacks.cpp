@@ -112,8 +112,8 @@ void onTimer(int) {
     else if (!theApp->frameWanted)
         theApp->rested = true;
     if (theApp->controller->endRequested) theProcess.end(0);  // "Exit"
-    // A document's full-size texture arrives at rest too.
-    if (theProcess.textures && theProcess.textures->uploadFinishedDetail()) theApp->requestFrame();
+    // A document's full texture arrives at rest too.
+    if (theProcess.textures && theProcess.textures->uploadFinishedLevels()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.
     if (theApp->kept && theApp->kept->keep(*theApp->scene, *theApp->camera, keeperClockMs()))
         theApp->requestFrame();

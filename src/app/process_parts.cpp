@@ -11,7 +11,7 @@
 #include "app/kept_world.h"
 #include "app/world_app.h"
 #include "assets/decode_pool.h"
-#include "assets/detail_loader.h"
+#include "assets/full_texture_loader.h"
 #include "assets/image_decode.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
@@ -43,7 +43,7 @@ void ProcessParts::begin(WorldApp* world) {
     app = world;
     textures = &theTextureRegistry();
     decodedFiles = &theTextureCache();
-    fullTextureLoader = &theDetailLoader();
+    fullTextureLoader = &theFullTextureLoader();
     signals.open();
     installChildReaper();
     XSetIOErrorHandler(onDisplayLost);
@@ -60,7 +60,7 @@ bool ProcessParts::finish() {
     if (app && app->kept && app->scene && app->camera) saved = app->kept->saveNow(*app->scene, *app->camera);
     // Either may leave a decode running; both are told to stop first.
     const bool overviewsEnded = endDecodePool();
-    workerLeft = !endDetailLoader() || !overviewsEnded;
+    workerLeft = !endFullTextureLoader() || !overviewsEnded;
     fullTextureLoader = nullptr;
     endTextureRegistry();
     textures = nullptr;

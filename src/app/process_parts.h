@@ -8,7 +8,7 @@
 
 #include "app/signal_pipe.h"
 
-struct DetailLoader;
+struct FullTextureLoader;
 struct TextureCache;
 struct TextureRegistry;
 struct WorldApp;
@@ -17,7 +17,7 @@ struct ProcessParts {
     WorldApp* app = nullptr;  // whose kept world is saved first; set by begin
     TextureRegistry* textures = nullptr;
     TextureCache* decodedFiles = nullptr;
-    DetailLoader* fullTextureLoader = nullptr;
+    FullTextureLoader* fullTextureLoader = nullptr;
     SignalPipe signals;
     bool begun = false;
     bool ending = false;  // finish has begun: GLUT's exit handler closing the window must not end again

@@ -153,7 +153,7 @@ void WorldApp::reshape(int width, int height) {
 void WorldApp::renderFrame() {
     FrameSizeReading reading;
     frameWanted = false;  // this frame shows every change made before it
-    theTextureRegistry().uploadFinishedDetail();
+    theTextureRegistry().uploadFinishedLevels();
     fillIn();
     // A flight's step moves the view only from the next frame on, and children
     // registered in this frame are drawn by their collection alone: either
@@ -190,8 +190,8 @@ void WorldApp::renderFrame() {
     // Back faces as outlines, front faces filled.
     glPolygonMode(GL_BACK, GL_LINE);
     scene->render();
-    // The frame's notes of how large each image shows decide which full-size textures come next.
-    theTextureRegistry().planDetail();
+    // The frame's notes of how large each image shows decide which full textures come next.
+    theTextureRegistry().planLevels();
     glPolygonMode(GL_BACK, GL_FILL);
     glPopMatrix();
 
@@ -269,12 +269,12 @@ bool WorldApp::worldInMotion() const {
 // C library keeps that heap unless asked. A falling count is the sign, seen
 // once the frame after the deletion has been drawn and the driver has let go
 // of what it drew with.
-// Decoding a full-size texture frees buffers of several megabytes, which
+// Decoding a full texture frees buffers of several megabytes, which
 // the allocator would otherwise keep, as it keeps a deleted object's.
 void WorldApp::handBackFreedMemory() {
     std::size_t objects = scene->objects.size();
     const TextureRegistry& registry = theTextureRegistry();
-    const unsigned long fullTextureChanges = registry.detailLoads + registry.detailDrops;
+    const unsigned long fullTextureChanges = registry.counts().fullTextureLoads + registry.counts().fullTextureDrops;
     if (objects < objectsLastFrame || fullTextureChanges != fullTextureChangesLastFrame) malloc_trim(0);
     objectsLastFrame = objects;
     fullTextureChangesLastFrame = fullTextureChanges;

@@ -49,7 +49,7 @@ struct WorldApp {
     FramePacer pacer;           // paces the idle callback's frames (not renderFrame itself)
     FullScreenWatch fullScreen;  // polled by onFullScreenWatch for the first seconds
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
-    unsigned long fullTextureChangesLastFrame = 0;  // full-size textures loaded and dropped before it
+    unsigned long fullTextureChangesLastFrame = 0;  // full textures loaded and dropped before it
     CommandLine commandLine;    // the documents' files, from the process entry
     // Uploads of overviews a frame while a world of files fills in, in
     // milliseconds: a few, so that the world stays interactive meanwhile.

@@ -1,7 +1,5 @@
 #include "assets/image_decode.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -203,12 +201,6 @@ int gluPowerOfTwo(int side) {
         power <<= 1;
     }
     return side == 3 ? power * 4 : power * side;
-}
-
-int textureSideLimit() {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest > 0 ? std::min(int(largest), kTextureSideLimit) : kTextureSideLimit;
 }
 
 // One new row at a time, from the source rows it covers, each averaged across

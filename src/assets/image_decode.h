@@ -20,7 +20,8 @@ std::mutex& devilMutex();
 // pixels (about 9400 x 9400), so a large camera photo still shows.
 constexpr std::size_t kDecodeByteLimit = std::size_t(256) << 20;
 // The longest side of a texture the loader makes (less where
-// GL_MAX_TEXTURE_SIZE is less): 4096 x 4096 keeps one texture with its
+// GL_MAX_TEXTURE_SIZE is less: textureSideLimit() in texture_loader.h, asked
+// on the GL thread and handed to the decode): 4096 x 4096 keeps one texture with its
 // mipmaps under 90 MB.
 constexpr int kTextureSideLimit = 4096;
 
@@ -70,10 +71,6 @@ TextureSides textureSides(int width, int height, int sideLimit);
 // The power of two gluBuild2DMipmaps rescales a side to (before its own size
 // checks): the nearest, halves rounding up.
 int gluPowerOfTwo(int side);
-
-// kTextureSideLimit, or GL_MAX_TEXTURE_SIZE when that is smaller. Needs the
-// GL context.
-int textureSideLimit();
 
 // Each new pixel is the mean of the source area it covers (RGB, 8 bits).
 std::vector<unsigned char> boxScaleRgb(const unsigned char* pixels, int width, int height, int newWidth,

@@ -1,7 +1,7 @@
 // Where a file's overview comes from: a valid thumbnail in the desktop's
 // shared cache (thumbnail_cache.h) when there is one, else the file decoded,
 // whose overview is then written there for every program. No GL: the
-// registry uses it on the GL thread, the detail loader on its worker.
+// registry uses it on the GL thread, the full-texture loader on its worker.
 #pragma once
 
 #include "assets/texture_cache.h"

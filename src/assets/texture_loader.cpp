@@ -1,5 +1,7 @@
 #include "assets/texture_loader.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -73,6 +75,12 @@ DecodedTexture decodeTextureChain(const char* path, int sideLimit, JpegDecoding 
     decoded.chain.imageHeight = pixels.imageHeight;
     decoded.chain.pageCount = pixels.pageCount;
     return decoded;
+}
+
+int textureSideLimit() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest > 0 ? std::min(int(largest), kTextureSideLimit) : kTextureSideLimit;
 }
 
 GLuint decodeTextureFile(const char* path, ImageSize* size, int sideLimit, JpegDecoding jpegDecoding, int page) {

@@ -12,6 +12,10 @@
 #include "assets/image_decode.h"
 #include "assets/texture_cache.h"
 
+// kTextureSideLimit, or GL_MAX_TEXTURE_SIZE when that is smaller. Asks GL,
+// so only the GL thread calls it; the decode is handed the figure.
+int textureSideLimit();
+
 // Never a name the loader created; binding it later draws untextured.
 constexpr GLuint kTextureLoadFailed = 0xFFFFFFFFu;
 

@@ -6,34 +6,34 @@
 #include <vector>
 
 #include "assets/decode_pool.h"
-#include "assets/detail_loader.h"
+#include "assets/full_texture_loader.h"
 #include "assets/file_decode.h"
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
 namespace {
 
-int detailSideLimit() { return std::min(kDocumentTextureSideLimit, textureSideLimit()); }
+int fullTextureSideLimit() { return std::min(kDocumentTextureSideLimit, textureSideLimit()); }
 int overviewSideLimit() { return std::min(kOverviewSideLimit, textureSideLimit()); }
 
-// A full-size level only where it holds more than the overview.
-void setDetailSides(SharedTexture& shared) {
+// A full texture only where it holds more than the overview.
+void setFullTextureSides(SharedTexture& shared) {
     if (shared.imageWidth <= 0 || shared.imageHeight <= 0) return;
-    const int limit = detailSideLimit();
+    const int limit = fullTextureSideLimit();
     const TextureSides overview =
         textureSides(shared.imageWidth, shared.imageHeight, std::min(kOverviewSideLimit, limit));
     const TextureSides full = textureSides(shared.imageWidth, shared.imageHeight, limit);
     if (std::max(full.width, full.height) <= std::max(overview.width, overview.height)) return;
-    shared.detailWidth = full.width;
-    shared.detailHeight = full.height;
+    shared.fullTextureWidth = full.width;
+    shared.fullTextureHeight = full.height;
 }
 
 }  // namespace
 
 // Four bytes a texel, as llvmpipe and most drivers keep RGB, and a third more
 // for the smaller levels.
-std::size_t SharedTexture::detailBytes() const {
-    return std::size_t(detailWidth) * std::size_t(detailHeight) * 4 * 4 / 3;
+std::size_t SharedTexture::fullTextureBytes() const {
+    return std::size_t(fullTextureWidth) * std::size_t(fullTextureHeight) * 4 * 4 / 3;
 }
 
 std::size_t SharedTexture::overviewBytes() const {
@@ -64,15 +64,15 @@ MipmapChain farLevelsOf(const MipmapChain& chain) {
 void TextureRegistry::holdLevels(SharedTexture& made, const MipmapChain& chain, bool holdOverview) {
     made.overviewWidth = chain.levels.empty() ? 0 : chain.levels[0].width;
     made.overviewHeight = chain.levels.empty() ? 0 : chain.levels[0].height;
-    const bool farLevel = made.hasDetailLevel() && std::max(made.overviewWidth, made.overviewHeight) > kFarSideLimit;
+    const bool farLevel = made.canHaveFullTexture() && std::max(made.overviewWidth, made.overviewHeight) > kFarSideLimit;
     if (!farLevel) {
-        made.overview = made.name = chain.upload();
+        made.overviewName = made.sharedName = chain.upload();
         return;
     }
-    made.far = made.name = farLevelsOf(chain).upload();
-    if (holdOverview && overviewBytesHeld + made.overviewBytes() <= overviewByteBudget) {
-        made.overview = chain.upload();
-        overviewBytesHeld += made.overviewBytes();
+    made.farName = made.sharedName = farLevelsOf(chain).upload();
+    if (holdOverview && counted.overviewBytesHeld + made.overviewBytes() <= overviewByteBudget) {
+        made.overviewName = chain.upload();
+        counted.overviewBytesHeld += made.overviewBytes();
     }
 }
 
@@ -95,7 +95,7 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
             SharedTexture& shared = byName[current->second];
             if (shared.stamp.sameFileAs(stamp)) {
                 ++shared.users;
-                return shared.name;
+                return shared.sharedName;
             }
             // Changed on disk: its documents keep it, new ones get the file as it is now.
             shared.current = false;
@@ -113,7 +113,7 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
     if (!shareable) {
         const Overview overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), false)
                                            : makeOverview(stamp, path, overviewSideLimit(), false, false);
-        ++decodes;
+        ++counted.decodes;
         return overview.decoded ? overview.chain.upload() : kTextureLoadFailed;
     }
     Overview overview;
@@ -128,9 +128,9 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
         overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), thumbnails)
                             : makeOverview(stamp, path, overviewSideLimit(), true, true);
         if (overview.from == OverviewFrom::Decode)
-            ++decodes;
+            ++counted.decodes;
         else
-            ++thumbnailReads;
+            ++counted.thumbnailReads;
         if (!overview.decoded) return kTextureLoadFailed;
         if (overview.thumbnailDue) writeThumbnailBeside(pendingThumbnailOf(stamp, overview));
     }
@@ -138,17 +138,17 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
     made.imageHeight = overview.image.height;
     made.pageCount = overview.image.pages;
     made.serial = ++serials;
-    setDetailSides(made);
+    setFullTextureSides(made);
     // A 256 thumbnail upscaled serves far off only; its overview is decoded when it is wanted.
     holdLevels(made, overview.chain, overview.from != OverviewFrom::LargeThumbnail);
-    currentByPath[stamp.key()] = made.name;
-    byName[made.name] = made;
-    return made.name;
+    currentByPath[stamp.key()] = made.sharedName;
+    byName[made.sharedName] = made;
+    return made.sharedName;
 }
 
 // Written by the worker while the GL thread reads the next file.
 void TextureRegistry::writeThumbnailBeside(PendingThumbnail&& pending) {
-    if (theDetailLoader().queueThumbnail(std::move(pending))) {
+    if (theFullTextureLoader().queueThumbnail(std::move(pending))) {
         loaderStarted = true;
         return;
     }
@@ -165,16 +165,16 @@ void TextureRegistry::release(GLuint name) {
     if (--shared.users > 0) return;
     // A budget of nothing keeps nothing, and reads nothing back; an overview
     // not held is read again from its thumbnail or file.
-    if (shared.current && shared.overview != 0 && theTextureCache().byteBudget > 0) {
-        MipmapChain chain = MipmapChain::readFrom(shared.overview, 3, GL_RGB);
+    if (shared.current && shared.overviewName != 0 && theTextureCache().byteBudget > 0) {
+        MipmapChain chain = MipmapChain::readFrom(shared.overviewName, 3, GL_RGB);
         chain.imageWidth = shared.imageWidth;
         chain.pageCount = shared.pageCount;
         chain.imageHeight = shared.imageHeight;
         theTextureCache().keep(shared.stamp, std::move(chain));
     }
     if (shared.current) currentByPath.erase(shared.stamp.key());
-    if (shared.detail != 0) dropDetail(shared);
-    if (shared.far != 0 && shared.overview != 0) dropOverview(shared);
+    if (shared.fullTextureName != 0) dropFullTexture(shared);
+    if (shared.farName != 0 && shared.overviewName != 0) dropOverview(shared);
     glDeleteTextures(1, &name);
     byName.erase(found);
 }
@@ -189,53 +189,75 @@ GLuint TextureRegistry::drawnName(GLuint name) const {
     return shared ? shared->drawn() : name;
 }
 
-SharedTexture* TextureRegistry::withDetailLevel(GLuint name) {
+bool TextureRegistry::measuresShownSize(GLuint name) const {
+    const SharedTexture* shared = find(name);
+    return shared && (shared->canHaveFullTexture() || shared->farName != 0);
+}
+
+void TextureRegistry::noteShownSize(GLuint name, float pixels) {
     auto found = byName.find(name);
-    if (found == byName.end()) return nullptr;
-    return found->second.hasDetailLevel() || found->second.far != 0 ? &found->second : nullptr;
+    if (found == byName.end()) return;
+    SharedTexture& shared = found->second;
+    shared.shownPixels = std::max(shared.shownPixels, pixels);
+}
+
+void TextureRegistry::forgetShownSizes() {
+    for (auto& entry : byName) entry.second.shownPixels = 0;
+}
+
+std::size_t TextureRegistry::heldFullTextureCount() const {
+    std::size_t held = 0;
+    for (const auto& entry : byName) held += entry.second.fullTextureName != 0;
+    return held;
+}
+
+std::size_t TextureRegistry::heldOverviewCount() const {
+    std::size_t held = 0;
+    for (const auto& entry : byName) held += entry.second.farName != 0 && entry.second.overviewName != 0;
+    return held;
 }
 
 // Overviews wanted, largest on screen first, within their budget; those
 // whose documents stand small again go at once, since the far level draws
 // them as they were.
-void TextureRegistry::planOverviews(std::vector<DetailJob>& jobs) {
+void TextureRegistry::planOverviews(std::vector<LevelJob>& jobs) {
     std::vector<std::pair<float, SharedTexture*>> needed;
     for (auto& entry : byName) {
         SharedTexture& shared = entry.second;
-        if (shared.far == 0) continue;
-        const float needFrom = shared.overview != 0 ? kOverviewDownToPixels : kOverviewFromPixels;
+        if (shared.farName == 0) continue;
+        const float needFrom = shared.overviewName != 0 ? kOverviewDownToPixels : kOverviewFromPixels;
         if (shared.shownPixels < needFrom) {
-            if (shared.overview != 0) dropOverview(shared);
-        } else if (shared.overview == 0 && !shared.overviewFailed) {
+            if (shared.overviewName != 0) dropOverview(shared);
+        } else if (shared.overviewName == 0 && !shared.overviewFailed) {
             needed.emplace_back(shared.shownPixels, &shared);
         }
     }
     std::sort(needed.begin(), needed.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second->serial < b.second->serial;
     });
-    std::size_t planned = overviewBytesHeld;
+    std::size_t planned = counted.overviewBytesHeld;
     for (const auto& need : needed) {
         planned += need.second->overviewBytes();
         if (planned > overviewByteBudget) break;
-        jobs.push_back(DetailJob{need.second->serial, DetailLevel::Overview, need.second->stamp, overviewSideLimit()});
+        jobs.push_back(LevelJob{need.second->serial, TextureLevel::Overview, need.second->stamp, overviewSideLimit()});
     }
 }
 
-void TextureRegistry::planDetail() {
-    ++frames;
-    std::vector<DetailJob> jobs;
+void TextureRegistry::planLevels() {
+    ++counted.frames;
+    std::vector<LevelJob> jobs;
     planOverviews(jobs);
     std::vector<std::pair<float, SharedTexture*>> needed;
     for (auto& entry : byName) {
         SharedTexture& shared = entry.second;
-        if (!shared.hasDetailLevel()) {
+        if (!shared.canHaveFullTexture()) {
             shared.shownPixels = 0;
             continue;
         }
-        const float needFrom = shared.detail != 0 ? kDetailDownToPixels : kDetailFromPixels;
+        const float needFrom = shared.fullTextureName != 0 ? kFullTextureDownToPixels : kFullTextureFromPixels;
         if (shared.shownPixels >= needFrom) {
-            shared.lastNeeded = frames;
-            if (shared.detail == 0) needed.emplace_back(shared.shownPixels, &shared);
+            shared.lastNeeded = counted.frames;
+            if (shared.fullTextureName == 0) needed.emplace_back(shared.shownPixels, &shared);
         }
         shared.shownPixels = 0;
     }
@@ -243,87 +265,87 @@ void TextureRegistry::planDetail() {
     std::sort(needed.begin(), needed.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second->serial < b.second->serial;
     });
-    std::size_t planned = detailBytesHeld;
-    const int sideLimit = needed.empty() ? 0 : detailSideLimit();
+    std::size_t planned = counted.fullTextureBytesHeld;
+    const int sideLimit = needed.empty() ? 0 : fullTextureSideLimit();
     for (const auto& need : needed) {
         SharedTexture& shared = *need.second;
-        const std::size_t bytes = shared.detailBytes();
-        while (planned + bytes > detailByteBudget) {
-            SharedTexture* unneeded = leastRecentlyNeededDetail();
+        const std::size_t bytes = shared.fullTextureBytes();
+        while (planned + bytes > fullTextureBudget) {
+            SharedTexture* unneeded = leastRecentlyNeededFullTexture();
             if (!unneeded) break;
-            planned -= unneeded->detailBytes();
-            dropDetail(*unneeded);
+            planned -= unneeded->fullTextureBytes();
+            dropFullTexture(*unneeded);
         }
-        if (planned + bytes > detailByteBudget) break;
+        if (planned + bytes > fullTextureBudget) break;
         planned += bytes;
-        jobs.push_back(DetailJob{shared.serial, DetailLevel::Full, shared.stamp, sideLimit});
+        jobs.push_back(LevelJob{shared.serial, TextureLevel::Full, shared.stamp, sideLimit});
     }
     if (!jobs.empty() || loaderStarted) {
         loaderStarted = true;
-        theDetailLoader().replaceQueue(std::move(jobs));
+        theFullTextureLoader().replaceQueue(std::move(jobs));
     }
 }
 
-bool TextureRegistry::uploadFinishedDetail() {
+bool TextureRegistry::uploadFinishedLevels() {
     if (!loaderStarted) return false;
     bool changed = false;
-    for (DetailResult& result : theDetailLoader().takeFinished()) {
+    for (LevelResult& result : theFullTextureLoader().takeFinished()) {
         SharedTexture* shared = bySerial(result.serial);
-        if (shared && result.level == DetailLevel::Overview) {
+        if (shared && result.level == TextureLevel::Overview) {
             changed = uploadOverview(*shared, result) || changed;
             continue;
         }
-        if (!shared || shared->detail != 0) continue;  // its documents went, or it came twice
+        if (!shared || shared->fullTextureName != 0) continue;  // its documents went, or it came twice
         if (!result.decoded || result.chain.levels.empty()) {
-            shared->detailFailed = true;  // the overview stays; the file is not read again
+            shared->fullTextureFailed = true;  // the overview stays; the file is not read again
             continue;
         }
-        shared->detailWidth = result.chain.levels[0].width;
-        shared->detailHeight = result.chain.levels[0].height;
-        shared->detail = result.chain.upload();
-        detailBytesHeld += shared->detailBytes();
-        ++detailLoads;
+        shared->fullTextureWidth = result.chain.levels[0].width;
+        shared->fullTextureHeight = result.chain.levels[0].height;
+        shared->fullTextureName = result.chain.upload();
+        counted.fullTextureBytesHeld += shared->fullTextureBytes();
+        ++counted.fullTextureLoads;
         changed = true;
     }
     return changed;
 }
 
-bool TextureRegistry::detailPending() { return loaderStarted && !theDetailLoader().idle(); }
+bool TextureRegistry::levelsPending() { return loaderStarted && !theFullTextureLoader().idle(); }
 
 // One that came after its documents stood small again goes at the next plan.
-bool TextureRegistry::uploadOverview(SharedTexture& shared, const DetailResult& result) {
-    if (shared.far == 0 || shared.overview != 0) return false;
+bool TextureRegistry::uploadOverview(SharedTexture& shared, const LevelResult& result) {
+    if (shared.farName == 0 || shared.overviewName != 0) return false;
     if (!result.decoded || result.chain.levels.empty()) {
         shared.overviewFailed = true;  // the far level stays; the file is not read again
         return false;
     }
     shared.overviewWidth = result.chain.levels[0].width;
     shared.overviewHeight = result.chain.levels[0].height;
-    shared.overview = result.chain.upload();
-    overviewBytesHeld += shared.overviewBytes();
-    ++overviewLoads;
+    shared.overviewName = result.chain.upload();
+    counted.overviewBytesHeld += shared.overviewBytes();
+    ++counted.overviewLoads;
     return true;
 }
 
 void TextureRegistry::dropOverview(SharedTexture& shared) {
-    glDeleteTextures(1, &shared.overview);
-    shared.overview = 0;
-    overviewBytesHeld -= shared.overviewBytes();
-    ++overviewDrops;
+    glDeleteTextures(1, &shared.overviewName);
+    shared.overviewName = 0;
+    counted.overviewBytesHeld -= shared.overviewBytes();
+    ++counted.overviewDrops;
 }
 
-void TextureRegistry::dropDetail(SharedTexture& shared) {
-    glDeleteTextures(1, &shared.detail);
-    shared.detail = 0;
-    detailBytesHeld -= shared.detailBytes();
-    ++detailDrops;
+void TextureRegistry::dropFullTexture(SharedTexture& shared) {
+    glDeleteTextures(1, &shared.fullTextureName);
+    shared.fullTextureName = 0;
+    counted.fullTextureBytesHeld -= shared.fullTextureBytes();
+    ++counted.fullTextureDrops;
 }
 
-SharedTexture* TextureRegistry::leastRecentlyNeededDetail() {
+SharedTexture* TextureRegistry::leastRecentlyNeededFullTexture() {
     SharedTexture* oldest = nullptr;
     for (auto& entry : byName) {
         SharedTexture& shared = entry.second;
-        if (shared.detail == 0 || shared.lastNeeded == frames) continue;
+        if (shared.fullTextureName == 0 || shared.lastNeeded == counted.frames) continue;
         if (!oldest || shared.lastNeeded < oldest->lastNeeded) oldest = &shared;
     }
     return oldest;

@@ -195,9 +195,12 @@ float DrawPass::shownPixels(const WorldObject& document) const {
 
 // Only images with more to show than their overview are measured.
 void DrawPass::noteShownSizes(std::size_t first, std::size_t last) const {
-    SharedTexture* shared = theTextureRegistry().withDetailLevel(waiting[first]->texture);
-    if (!shared) return;
-    for (std::size_t i = first; i < last; ++i) shared->shownPixels = std::max(shared->shownPixels, shownPixels(*waiting[i]));
+    TextureRegistry& registry = theTextureRegistry();
+    const GLuint texture = waiting[first]->texture;
+    if (!registry.measuresShownSize(texture)) return;
+    float largest = 0;
+    for (std::size_t i = first; i < last; ++i) largest = std::max(largest, shownPixels(*waiting[i]));
+    registry.noteShownSize(texture, largest);
 }
 
 GLuint compileDocumentQuadList() {

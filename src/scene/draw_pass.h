@@ -39,7 +39,7 @@ struct DrawPass {
     // model-view row gives a point's depth.
     float pixelsAtUnitDepth = 0;
     float depthRow[4] = {0, 0, 0, 0};
-    // The name last asked for and what is bound for it (its full-size
+    // The name last asked for and what is bound for it (its full
     // texture, when loaded): a group of one image looks it up once.
     GLuint askedTexture = 0, drawnTexture = 0;
 

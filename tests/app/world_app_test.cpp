@@ -25,7 +25,7 @@
 #include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/process_parts.h"
-#include "assets/detail_loader.h"
+#include "assets/full_texture_loader.h"
 #include "assets/texture_registry.h"
 #include "camera/camera.h"
 #include "flat_images.h"
@@ -586,12 +586,12 @@ TEST_F(RestTest, AtRestNoFrameIsDrawnAndTheLoopSleeps) {
 TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame) {
     TextureRegistry& registry = theTextureRegistry();
     GLuint texture = acquireSharedTexture(files::flatJpeg(2048, 1024).c_str());
-    SharedTexture* shared = registry.withDetailLevel(texture);
-    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(registry.measuresShownSize(texture));
+    const SharedTexture* shared = registry.find(texture);
     ASSERT_TRUE(settle());
-    shared->shownPixels = 1000;  // as a frame notes a document filling the screen
-    registry.planDetail();
-    DetailLoader& loader = theDetailLoader();
+    registry.noteShownSize(texture, 1000);  // as a frame notes a document filling the screen
+    registry.planLevels();
+    FullTextureLoader& loader = theFullTextureLoader();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (bool finished = false; !finished; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker never finished";
@@ -599,9 +599,9 @@ TEST_F(RestTest, AFullTextureFinishedAtRestIsUploadedByTheTickWhichAsksForAFrame
         finished = !loader.finished.empty();
     }
     ASSERT_FALSE(app.drawing);
-    ASSERT_EQ(shared->detail, 0u);
+    ASSERT_EQ(shared->fullTextureName, 0u);
     onTimer(0);
-    EXPECT_NE(shared->detail, 0u) << "not uploaded";
+    EXPECT_NE(shared->fullTextureName, 0u) << "not uploaded";
     EXPECT_TRUE(app.drawing) << "no frame asked for";
     EXPECT_TRUE(settle());
     releaseSharedTexture(texture);

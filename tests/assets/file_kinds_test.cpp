@@ -376,7 +376,7 @@ TEST_F(FileKindsTest, EachPageOfAPdfIsATextureOfItsOwnSharedByItsDocuments) {
     ASSERT_NE(last, kTextureLoadFailed);
     EXPECT_NE(first, last);
     EXPECT_EQ(registry.acquire("twelve.pdf", 11), last);
-    EXPECT_EQ(registry.decodes, 2u);
+    EXPECT_EQ(registry.counts().decodes, 2u);
     EXPECT_EQ(registry.find(first)->pageCount, 12);
     EXPECT_EQ(registry.find(last)->pageCount, 12);
     const std::vector<unsigned char> firstTexels = levelZero(first), lastTexels = levelZero(last);
@@ -386,7 +386,7 @@ TEST_F(FileKindsTest, EachPageOfAPdfIsATextureOfItsOwnSharedByItsDocuments) {
     registry.release(first);
     const GLuint lastAgain = registry.acquire("twelve.pdf", 11);
     const GLuint firstAgain = registry.acquire("twelve.pdf");
-    EXPECT_EQ(registry.decodes, 2u) << "both from their kept chains";
+    EXPECT_EQ(registry.counts().decodes, 2u) << "both from their kept chains";
     EXPECT_EQ(levelZero(lastAgain), lastTexels);
     EXPECT_EQ(levelZero(firstAgain), firstTexels);
     EXPECT_EQ(registry.find(lastAgain)->pageCount, 12);

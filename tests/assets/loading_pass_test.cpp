@@ -174,7 +174,7 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
         fs::create_symlink(world / "images" / (std::string(face) + ".jpg"), std::string("images/") + face + ".jpg");
     folder.write("images/doc2.jpg", "a page of notes, not a picture");
     theTextureCache().clear();
-    unsigned long decodes = theTextureRegistry().decodes;
+    unsigned long decodes = theTextureRegistry().counts().decodes;
     Scene scene(&camera);
     SwapRecorder recorder;
 
@@ -184,7 +184,7 @@ TEST_F(LoadingPassTest, ABrokenDocumentImageIsReportedForEveryDocument) {
     for (int i = 0; i < 100; ++i)
         expected += "LoadTexture: Error Loading file \"images/doc2.jpg\"!\nimages/doc2.jpg\n--JPEG library error!\n";
     EXPECT_EQ(output, expected);
-    EXPECT_EQ(theTextureRegistry().decodes - decodes, 100u) << "a failure is never shared";
+    EXPECT_EQ(theTextureRegistry().counts().decodes - decodes, 100u) << "a failure is never shared";
     EXPECT_EQ(theTextureRegistry().textureCount(), 0u);
     EXPECT_EQ(theTextureCache().entries.size(), 0u) << "nothing kept of the sky, the ground or the broken image";
     ASSERT_EQ(scene.objects.size(), 101u);

@@ -164,10 +164,10 @@ struct TextureRegistryTest : GlTest {
 
 TEST_F(TextureRegistryTest, DocumentsOfOneFileShareATextureThatGoesWithTheLast) {
     writePattern("images/page.png", 37, 23);
-    unsigned long decodes = registry.decodes;
+    unsigned long decodes = registry.counts().decodes;
     std::vector<GLuint> shares;
     for (int i = 0; i < 5; ++i) shares.push_back(acquire("images/page.png"));
-    EXPECT_EQ(registry.decodes - decodes, 1u);
+    EXPECT_EQ(registry.counts().decodes - decodes, 1u);
     for (GLuint share : shares) EXPECT_EQ(share, shares[0]);
     EXPECT_EQ(users(shares[0]), 5u);
     const SharedTexture* shared = registry.find(shares[0]);
@@ -220,9 +220,9 @@ TEST_F(TextureRegistryTest, AFileShownAgainComesFromItsKeptChainWithAFreshBuilds
         expectSameLevels(decoded, old);
         releaseSharedTexture(decoded);  // the last share: its chain is kept
         EXPECT_EQ(cache.entries.size(), 1u);
-        unsigned long decodes = registry.decodes;
+        unsigned long decodes = registry.counts().decodes;
         GLuint kept = acquire(c.path);
-        EXPECT_EQ(registry.decodes, decodes) << "not decoded again";
+        EXPECT_EQ(registry.counts().decodes, decodes) << "not decoded again";
         EXPECT_EQ(cache.entries.size(), 0u) << "the texture holds the image again";
         expectSameLevels(kept, old);
         const SharedTexture* shared = registry.find(kept);
@@ -289,10 +289,10 @@ TEST_F(TextureRegistryTest, AFileThatChangedGetsATextureOfItsOwn) {
             std::vector<Level> shown = levelsOf(before);
             if (!whileShown) releaseSharedTexture(before);
             change.apply();
-            unsigned long decodes = registry.decodes;
+            unsigned long decodes = registry.counts().decodes;
             GLuint after = acquire(page);
             GLuint again = acquire(page);
-            EXPECT_EQ(registry.decodes - decodes, 1u) << "read again once, then shared";
+            EXPECT_EQ(registry.counts().decodes - decodes, 1u) << "read again once, then shared";
             EXPECT_EQ(again, after);
             GLuint old = buildTheOldWay(page);
             expectSameLevels(after, old);
@@ -417,12 +417,12 @@ TEST_F(TextureRegistryTest, ChainsBeyondTheBudgetGoLeastRecentlyUsedFirst) {
     showAndLeave("c.png");  // b goes
     EXPECT_EQ(cache.entries.size(), 2u);
     EXPECT_LE(cache.bytes, cache.byteBudget);
-    unsigned long decodes = registry.decodes;
+    unsigned long decodes = registry.counts().decodes;
     showAndLeave("a.png");
     showAndLeave("c.png");
-    EXPECT_EQ(registry.decodes, decodes);
+    EXPECT_EQ(registry.counts().decodes, decodes);
     showAndLeave("b.png");
-    EXPECT_EQ(registry.decodes, decodes + 1);
+    EXPECT_EQ(registry.counts().decodes, decodes + 1);
     cache.byteBudget = 256u << 20;
 }
 
@@ -467,7 +467,7 @@ TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost
     struct PhotoCase {
         int width, height;
         LevelSize overview;  // level 0 of the shared texture's overview
-        LevelSize full;      // level 0 of the full-size texture
+        LevelSize full;      // level 0 of the full texture
     };
     const PhotoCase cases[] = {
         {4200, 3000, {512, 256}, {2048, 1024}},  // scaled to 2048 x 1463
@@ -483,7 +483,7 @@ TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost
         ASSERT_NE(document, kTextureLoadFailed);
         const SharedTexture* shared = registry.find(document);
         ASSERT_NE(shared, nullptr);
-        LevelSize size = levelZeroSize(shared->overview);
+        LevelSize size = levelZeroSize(shared->overviewName);
         EXPECT_EQ(size.width, c.overview.width);
         EXPECT_EQ(size.height, c.overview.height);
         // What its documents draw far off: the overview's level 2.
@@ -492,9 +492,9 @@ TEST_F(TextureRegistryTest, ADocumentsTextureIsAnOverviewAndItsFullTextureAtMost
         EXPECT_EQ(far.height, c.overview.height / 4);
         EXPECT_EQ(shared->imageWidth, c.width);
         EXPECT_EQ(shared->imageHeight, c.height);
-        EXPECT_EQ(shared->detailWidth, c.full.width);
-        EXPECT_EQ(shared->detailHeight, c.full.height);
-        // As the detail loader decodes it.
+        EXPECT_EQ(shared->fullTextureWidth, c.full.width);
+        EXPECT_EQ(shared->fullTextureHeight, c.full.height);
+        // As the full-texture loader decodes it.
         DecodedTexture full = decodeTextureChain("photo.jpg", kDocumentTextureSideLimit, JpegDecoding::Reduced);
         ASSERT_TRUE(full.decoded);
         EXPECT_EQ(full.chain.levels[0].width, c.full.width);
@@ -514,14 +514,14 @@ TEST_F(TextureRegistryTest, AFileWithAPathOfMoreThan200CharactersLoadsAndIsShare
     ASSERT_GT(path.size(), 250u);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     writePattern(path, 37, 23);
-    unsigned long decodes = registry.decodes;
+    unsigned long decodes = registry.counts().decodes;
     testing::internal::CaptureStdout();
     GLuint first = acquire(path);
     GLuint second = acquire(path);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(first, kTextureLoadFailed);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(registry.decodes - decodes, 1u);
+    EXPECT_EQ(registry.counts().decodes - decodes, 1u);
     GLuint old = buildTheOldWay(path);
     expectSameLevels(first, old);
     glDeleteTextures(1, &old);
@@ -589,10 +589,10 @@ TEST_F(TextureRegistryTest, ALargeJpegPhotoDecodedReducedMakesTheTextureTheWhole
         SCOPED_TRACE(c.what);
         writeWavyJpeg("photo.jpg", c.width, c.height, c.space);
         EXPECT_EQ(reducedDecode("photo.jpg", kDocumentTextureSideLimit), c.reduced);
-        // The overview, as the registry makes it, and the full texture, as the detail loader does.
+        // The overview, as the registry makes it, and the full texture, as the full-texture loader does.
         GLuint document = acquire("photo.jpg");
         ASSERT_NE(registry.find(document), nullptr);
-        const GLuint overview = registry.find(document)->overview;
+        const GLuint overview = registry.find(document)->overviewName;
         GLuint wholeOverview = decodeTextureFile("photo.jpg", nullptr, kOverviewSideLimit);
         DecodedTexture decodedFull = decodeTextureChain("photo.jpg", kDocumentTextureSideLimit, JpegDecoding::Reduced);
         ASSERT_TRUE(decodedFull.decoded);

@@ -126,9 +126,9 @@ struct ThumbnailCacheTest : GlTest {
     }
     void waitForWrites() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (registry.detailPending() && std::chrono::steady_clock::now() < deadline)
+        while (registry.levelsPending() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_FALSE(registry.detailPending());
+        ASSERT_FALSE(registry.levelsPending());
     }
     // A white thumbnail for the file as it is now, as another program might have written it.
     void plantWhiteThumbnail(const std::string& path, ThumbnailSize size, int width, int height, int imageWidth,
@@ -150,9 +150,9 @@ struct ThumbnailCacheTest : GlTest {
     // The overview's top level, as the driver holds it.
     MipmapLevel overviewTop(GLuint name) {
         const SharedTexture* shared = registry.find(name);
-        EXPECT_TRUE(shared && shared->overview != 0);
-        if (!shared || shared->overview == 0) return {};
-        return MipmapChain::readFrom(shared->overview, 3, GL_RGB).levels.at(0);
+        EXPECT_TRUE(shared && shared->overviewName != 0);
+        if (!shared || shared->overviewName == 0) return {};
+        return MipmapChain::readFrom(shared->overviewName, 3, GL_RGB).levels.at(0);
     }
 };
 
@@ -221,10 +221,10 @@ TEST_F(ThumbnailCacheTest, AValidThumbnailIsReadInsteadOfDecodingTheFile) {
     showOnce(photo);
     plantWhiteThumbnail(photo, ThumbnailSize::XLarge, 512, 288, 1920, 1080);
 
-    const unsigned long decodes = registry.decodes, reads = registry.thumbnailReads;
+    const unsigned long decodes = registry.counts().decodes, reads = registry.counts().thumbnailReads;
     const GLuint name = acquireSharedTexture(photo.c_str());
-    EXPECT_EQ(registry.decodes, decodes) << "the file is not decoded";
-    EXPECT_EQ(registry.thumbnailReads, reads + 1);
+    EXPECT_EQ(registry.counts().decodes, decodes) << "the file is not decoded";
+    EXPECT_EQ(registry.counts().thumbnailReads, reads + 1);
     const MipmapLevel top = overviewTop(name);
     EXPECT_EQ(top.width, 512);
     EXPECT_EQ(top.height, 256) << "the sides a decode gives";
@@ -232,7 +232,7 @@ TEST_F(ThumbnailCacheTest, AValidThumbnailIsReadInsteadOfDecodingTheFile) {
     const SharedTexture* shared = registry.find(name);
     EXPECT_EQ(shared->imageWidth, 1920);
     EXPECT_EQ(shared->imageHeight, 1080);
-    EXPECT_EQ(shared->detailWidth, 2048) << "the full texture still comes from the file";
+    EXPECT_EQ(shared->fullTextureWidth, 2048) << "the full texture still comes from the file";
     releaseSharedTexture(name);
 }
 
@@ -249,9 +249,9 @@ TEST_F(ThumbnailCacheTest, AnOverviewFromItsThumbnailLooksAsTheDecodedOne) {
     releaseSharedTexture(name);
     theTextureCache().clear();
     waitForWrites();
-    const unsigned long reads = registry.thumbnailReads;
+    const unsigned long reads = registry.counts().thumbnailReads;
     name = acquireSharedTexture(photo.c_str());
-    EXPECT_EQ(registry.thumbnailReads, reads + 1);
+    EXPECT_EQ(registry.counts().thumbnailReads, reads + 1);
     const MipmapLevel fromThumbnail = overviewTop(name);
     releaseSharedTexture(name);
     ASSERT_EQ(fromThumbnail.width, decoded.width);
@@ -294,11 +294,11 @@ TEST_F(ThumbnailCacheTest, AStaleOrDamagedThumbnailIsIgnoredAndReplaced) {
         const std::string photo = writePhoto(folder.path + "/" + c.what + "/photo.jpg");
         showOnce(photo);
         c.spoil(photo, xLargeOf(photo));
-        const unsigned long decodes = registry.decodes;
+        const unsigned long decodes = registry.counts().decodes;
         testing::internal::CaptureStdout();
         showOnce(photo);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing to report: the file itself reads";
-        EXPECT_EQ(registry.decodes, decodes + 1);
+        EXPECT_EQ(registry.counts().decodes, decodes + 1);
         PngFacts facts = readPngFacts(xLargeOf(photo));
         EXPECT_TRUE(facts.png);
         EXPECT_EQ(facts.texts["Thumb::MTime"], std::to_string(modifiedSeconds(photo)));
@@ -378,9 +378,9 @@ TEST_F(ThumbnailCacheTest, AnImageNoLargerThanItsOverviewNeitherReadsNorWritesTh
     showOnce(small);
     EXPECT_FALSE(fs::exists(xLargeOf(small)));
     plantWhiteThumbnail(small, ThumbnailSize::XLarge, 512, 256, 512, 256);
-    const unsigned long decodes = registry.decodes;
+    const unsigned long decodes = registry.counts().decodes;
     showOnce(small);
-    EXPECT_EQ(registry.decodes, decodes + 1);
+    EXPECT_EQ(registry.counts().decodes, decodes + 1);
 }
 
 // A thumbnail is of a file's first page and knows no page count: a PDF's
@@ -393,10 +393,10 @@ TEST_F(ThumbnailCacheTest, ADocumentOfPagesNeitherReadsNorWritesThumbnails) {
     plantWhiteThumbnail(pdf, ThumbnailSize::XLarge, 512, 256, 2000, 1000);
     for (int shown : {0, 2}) {
         SCOPED_TRACE("page " + std::to_string(shown + 1));
-        const unsigned long decodes = registry.decodes;
+        const unsigned long decodes = registry.counts().decodes;
         const GLuint name = theTextureRegistry().acquire(pdf.c_str(), shown);
         ASSERT_NE(name, kTextureLoadFailed);
-        EXPECT_EQ(registry.decodes, decodes + 1);
+        EXPECT_EQ(registry.counts().decodes, decodes + 1);
         EXPECT_EQ(registry.find(name)->pageCount, 3);
         releaseSharedTexture(name);
         theTextureCache().clear();
@@ -410,14 +410,14 @@ TEST_F(ThumbnailCacheTest, ADocumentOfPagesNeitherReadsNorWritesThumbnails) {
 TEST_F(ThumbnailCacheTest, ALargeThumbnailAloneGivesTheFarLevel) {
     const std::string photo = writePhoto(folder.path + "/photo.jpg");
     plantWhiteThumbnail(photo, ThumbnailSize::Large, 256, 144, 1920, 1080);
-    const unsigned long decodes = registry.decodes, reads = registry.thumbnailReads;
+    const unsigned long decodes = registry.counts().decodes, reads = registry.counts().thumbnailReads;
     const GLuint name = acquireSharedTexture(photo.c_str());
-    EXPECT_EQ(registry.decodes, decodes);
-    EXPECT_EQ(registry.thumbnailReads, reads + 1);
+    EXPECT_EQ(registry.counts().decodes, decodes);
+    EXPECT_EQ(registry.counts().thumbnailReads, reads + 1);
     const SharedTexture* shared = registry.find(name);
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->overview, 0u) << "an upscaled thumbnail is no overview";
-    const MipmapChain far = MipmapChain::readFrom(shared->far, 3, GL_RGB);
+    EXPECT_EQ(shared->overviewName, 0u) << "an upscaled thumbnail is no overview";
+    const MipmapChain far = MipmapChain::readFrom(shared->farName, 3, GL_RGB);
     EXPECT_EQ(far.levels.at(0).width, 128);
     EXPECT_EQ(far.levels.at(0).height, 64);
     EXPECT_EQ(far.levels[0].texels.front(), 255);

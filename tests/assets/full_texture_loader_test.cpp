@@ -1,6 +1,6 @@
 // The full-texture worker stops without waiting for a decode in flight: the stop returns while
 // the decode goes on, and what it decodes is dropped. A worker between jobs is joined at once.
-#include "assets/detail_loader.h"
+#include "assets/full_texture_loader.h"
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 
 namespace {
 
-struct DetailLoaderTest : ::testing::Test {
+struct FullTextureLoaderTest : ::testing::Test {
     static void SetUpTestSuite() { ilInit(); }
 };
 
-DetailJob jobFor(const std::string& path) {
-    DetailJob job;
+LevelJob jobFor(const std::string& path) {
+    LevelJob job;
     job.serial = 7;
     job.stamp.read(path.c_str());
     job.sideLimit = 2048;
@@ -35,14 +35,14 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 // A worker left decoding still uses its loader: it is kept to the end of the process.
-DetailLoader* leftToItsWorker = nullptr;
+FullTextureLoader* leftToItsWorker = nullptr;
 
 }  // namespace
 
-TEST_F(DetailLoaderTest, AStopLeavesTheDecodeInFlightAndDropsItsResult) {
+TEST_F(FullTextureLoaderTest, AStopLeavesTheDecodeInFlightAndDropsItsResult) {
     const std::string large = files::flatPng(9000, 9000);  // DevIL takes a good half second
-    leftToItsWorker = new DetailLoader();
-    DetailLoader& loader = *leftToItsWorker;
+    leftToItsWorker = new FullTextureLoader();
+    FullTextureLoader& loader = *leftToItsWorker;
     loader.replaceQueue({jobFor(large)});
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard<std::mutex> lock(loader.mutex);
@@ -61,8 +61,8 @@ TEST_F(DetailLoaderTest, AStopLeavesTheDecodeInFlightAndDropsItsResult) {
     EXPECT_TRUE(loader.finished.empty()) << "a result no one uploads was kept";
 }
 
-TEST_F(DetailLoaderTest, AWorkerBetweenJobsIsJoinedAtOnce) {
-    DetailLoader loader;
+TEST_F(FullTextureLoaderTest, AWorkerBetweenJobsIsJoinedAtOnce) {
+    FullTextureLoader loader;
     loader.replaceQueue({jobFor(files::flatPng(64, 64))});
     ASSERT_TRUE(waitUntil([&] { return loader.idle() || !loader.takeFinished().empty(); }));
     EXPECT_TRUE(loader.stopWithoutWaiting());

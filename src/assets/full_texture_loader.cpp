@@ -1,4 +1,4 @@
-#include "assets/detail_loader.h"
+#include "assets/full_texture_loader.h"
 
 #include <pthread.h>
 
@@ -8,7 +8,7 @@
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
-DetailLoader::~DetailLoader() {
+FullTextureLoader::~FullTextureLoader() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -18,13 +18,13 @@ DetailLoader::~DetailLoader() {
     if (worker.joinable()) worker.join();
 }
 
-void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
+void FullTextureLoader::replaceQueue(std::vector<LevelJob> jobs) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         // A file being decoded, or decoded and not yet uploaded, is not decoded again.
-        auto underWay = [this](const DetailJob& job) {
+        auto underWay = [this](const LevelJob& job) {
             return (job.serial == inFlight && job.level == inFlightLevel) ||
-                   std::any_of(finished.begin(), finished.end(), [&](const DetailResult& r) {
+                   std::any_of(finished.begin(), finished.end(), [&](const LevelResult& r) {
                        return r.serial == job.serial && r.level == job.level;
                    });
         };
@@ -38,7 +38,7 @@ void DetailLoader::replaceQueue(std::vector<DetailJob> jobs) {
     startWorker();
 }
 
-bool DetailLoader::queueThumbnail(PendingThumbnail&& pending) {
+bool FullTextureLoader::queueThumbnail(PendingThumbnail&& pending) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping || thumbnails.size() >= kPendingThumbnailLimit) return false;
@@ -52,22 +52,22 @@ bool DetailLoader::queueThumbnail(PendingThumbnail&& pending) {
     return true;
 }
 
-void DetailLoader::startWorker() {
+void FullTextureLoader::startWorker() {
     worker = std::thread([this] { work(); });
     pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
 }
 
-std::vector<DetailResult> DetailLoader::takeFinished() {
+std::vector<LevelResult> FullTextureLoader::takeFinished() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(finished, {});
 }
 
-bool DetailLoader::idle() {
+bool FullTextureLoader::idle() {
     std::lock_guard<std::mutex> lock(mutex);
     return queue.empty() && inFlight == 0 && finished.empty() && thumbnails.empty() && !writing;
 }
 
-void DetailLoader::work() {
+void FullTextureLoader::work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || !queue.empty() || !thumbnails.empty(); });
@@ -84,19 +84,19 @@ void DetailLoader::work() {
             writing = false;
             continue;
         }
-        DetailJob job = std::move(queue.front());
+        LevelJob job = std::move(queue.front());
         queue.pop_front();
         inFlight = job.serial;
         inFlightLevel = job.level;
         lock.unlock();
         pthread_setname_np(pthread_self(), "full-texture");
-        DetailResult result;
+        LevelResult result;
         result.serial = job.serial;
         result.level = job.level;
         // A file changed since its overview was made is not mixed into it.
         FileStamp now;
         if (now.read(job.stamp.path.c_str()) && now.sameFileAs(job.stamp)) {
-            if (job.level == DetailLevel::Overview) {
+            if (job.level == TextureLevel::Overview) {
                 Overview overview = makeOverview(job.stamp, job.stamp.path.c_str(), job.sideLimit, false, true);
                 result.decoded = overview.decoded;
                 result.chain = std::move(overview.chain);
@@ -114,7 +114,7 @@ void DetailLoader::work() {
     }
 }
 
-bool DetailLoader::stopWithoutWaiting() {
+bool FullTextureLoader::stopWithoutWaiting() {
     bool decoding;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -140,17 +140,17 @@ namespace {
 
 // Made on first use and ended explicitly: no destructor runs at exit, when a
 // detached worker may still be decoding into it.
-DetailLoader* processLoader = nullptr;
-DetailLoader* stillDecoding = nullptr;  // left to a detached worker, reachable to the end
+FullTextureLoader* processLoader = nullptr;
+FullTextureLoader* stillDecoding = nullptr;  // left to a detached worker, reachable to the end
 
 }  // namespace
 
-DetailLoader& theDetailLoader() {
-    if (!processLoader) processLoader = new DetailLoader();
+FullTextureLoader& theFullTextureLoader() {
+    if (!processLoader) processLoader = new FullTextureLoader();
     return *processLoader;
 }
 
-bool endDetailLoader() {
+bool endFullTextureLoader() {
     if (!processLoader) return true;
     const bool ended = processLoader->stopWithoutWaiting();
     if (ended)

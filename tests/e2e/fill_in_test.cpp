@@ -114,11 +114,15 @@ TEST_F(FillIn, TheDocumentsStandAtOnceInANeutralToneAndFillInWhileThePersonSelec
     input.click(kParkX, kParkY);  // the sky: nothing selected
     parkPointer();
 
-    // A key moves the camera while it loads: the waiting page leaves its place on the screen.
+    // A key moves the camera while it loads: the ground below the pages, which no arriving picture
+    // changes (the pictures are as square as the waiting pages), moves on the screen.
     ASSERT_TRUE(waitUntilShown([&](const Image& screen) { return !showsNameLine(screen, 1, "File: photo 200.png"); }));
+    const Image beforeMove = shown;
+    const Rect ground{300, screenHeight() - 60, screenWidth() - 300, 50};
     input.tapKey(XK_Up);
-    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return !waitingAt(screen, far) && loadedOf(screen) >= 0; }))
-        << "the screen did not follow the camera while loading";
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
+        return changes(beforeMove, screen, ground).count > ground.width * ground.height / 20 && loadedOf(screen) >= 0;
+    })) << "the screen did not follow the camera while loading";
     input.tapKey(XK_Down);
 
     // The count rises, and at the end every page shows its picture and the line is gone.

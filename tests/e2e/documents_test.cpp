@@ -241,8 +241,10 @@ TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
                           kLongWait, std::chrono::milliseconds(1)))
         << "no window";
     pid_t pid = program.process.pid;
+    // The top rows only, which hold the progress line: the program waits stopped while it is read.
     auto loadingBeforeHalfWay = [&] {
-        const std::string line = readLoadingLine(capture()), total = " of 202";
+        const std::string line = readLoadingLine(captureScreenArea(x.display, {0, 0, screenWidth(), 120}));
+        const std::string total = " of 202";
         if (line.size() <= total.size() || line.compare(line.size() - total.size(), total.size(), total) != 0)
             return false;
         return std::atoi(line.c_str()) < 101;

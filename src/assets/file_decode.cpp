@@ -174,6 +174,8 @@ FileKind kindOfFile(const char* path, ILenum typeByName) {
 
 FileKind fileKindOf(const char* path) { return kindOfFile(path, devilTypeOfName(path)); }
 
+bool devilKnowsImageName(const char* path) { return devilTypeOfName(path) != IL_TYPE_UNKNOWN; }
+
 bool hasOwnDecoderExtension(const std::string& fileName) {
     const std::string extension = lowerExtension(fileName);
     return extension == "webp" || extension == "heic" || extension == "heif" || extension == "avif" ||

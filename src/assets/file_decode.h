@@ -29,6 +29,11 @@ FileKind fileKindOf(const char* path);
 // even though DevIL knows no such extension (WebP, HEIC, AVIF, PDF).
 bool hasOwnDecoderExtension(const std::string& fileName);
 
+// Whether DevIL knows a file of that name as an image of its own, which the
+// shared MIME database may not (.hdr). Asked under DevIL's lock, as every
+// call into DevIL is.
+bool devilKnowsImageName(const char* path);
+
 struct DecodeLimits {
     int sideLimit = 0;         // the texture's longer side at most (a power of two)
     bool reducedJpeg = false;  // JPEG at a reduced DCT scale where it covers the texture

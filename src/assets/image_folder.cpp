@@ -2,8 +2,6 @@
 
 #include "assets/file_decode.h"
 
-#include <IL/il.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -14,7 +12,7 @@ namespace fs = std::filesystem;
 bool hasImageExtension(const std::string& fileName) {
     // The library's own table of extensions (it needs no initialisation), and
     // the kinds our own decoders draw besides.
-    return ilTypeFromExt(fileName.c_str()) != IL_TYPE_UNKNOWN || hasOwnDecoderExtension(fileName);
+    return devilKnowsImageName(fileName.c_str()) || hasOwnDecoderExtension(fileName);
 }
 
 namespace {

@@ -1,12 +1,12 @@
 #include "assets/mime_kind.h"
 
-#include <IL/il.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "assets/file_decode.h"
 #include "assets/regular_file.h"
 
 namespace {
@@ -39,7 +39,7 @@ MimeKind mimeKindOf(const char* path) {
     struct stat status;
     if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
         // A folder in place of an image stays the image decoders' to report.
-        kind.picture = isPictureType(typeByName(path)) || ilTypeFromExt(path) != IL_TYPE_UNKNOWN;
+        kind.picture = isPictureType(typeByName(path)) || devilKnowsImageName(path);
         kind.folder = !kind.picture;
         kind.mimeType = "inode/directory";
         kind.description = "Folder";
@@ -61,7 +61,7 @@ MimeKind mimeKindOf(const char* path) {
     // Whatever the name or the bytes call a picture is the image decoders' to draw, or to report.
     // So is a name DevIL knows as an image of its own, which the database may not (.hdr).
     kind.picture = isPictureType(kind.mimeType) || isPictureType(typeByName(path)) || isPictureType(byContents) ||
-                   ilTypeFromExt(path) != IL_TYPE_UNKNOWN;
+                   devilKnowsImageName(path);
     kind.text = !kind.picture && isTextType(kind.mimeType) && isTextType(byContents);
     if (!kind.text && read > 0 && isTextType(kind.mimeType) && !isTextType(byContents)) {
         kind.mimeType = byContents;

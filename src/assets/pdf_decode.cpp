@@ -138,13 +138,15 @@ DecodedPixels readPage(int fd, int sideLimit, Clock::time_point deadline, ReadEn
 
 }  // namespace
 
+// Found once and never destroyed: a decode left running as the process
+// ends may still be starting the helper.
 const std::string& pageRendererPath() {
-    static const std::string path = [] {
+    static const std::string* const path = [] {
         const std::string beside = besideProgram();
-        if (!beside.empty() && access(beside.c_str(), X_OK) == 0) return beside;
-        return std::string(ORRELAN_BUILD_PAGE_RENDERER);
+        if (!beside.empty() && access(beside.c_str(), X_OK) == 0) return new std::string(beside);
+        return new std::string(ORRELAN_BUILD_PAGE_RENDERER);
     }();
-    return path;
+    return *path;
 }
 
 DecodedPixels decodePdf(const char* path, int sideLimit, int page) {

@@ -39,6 +39,17 @@ void Camera::clamp() {
     z = clampAxis(z, -kCameraBoxXZ, kCameraBoxXZ);
 }
 
+ViewPose Camera::pose() const { return {x, y, z, yaw, pitch}; }
+
+void Camera::takePose(const ViewPose& pose) {
+    x = pose.x;
+    y = pose.y;
+    z = pose.z;
+    yaw = pose.yaw;
+    pitch = pose.pitch;
+    clamp();
+}
+
 Point3 Camera::viewDirection() const {
     float yr = radians(yaw);
     float pr = radians(pitch);

@@ -6,6 +6,12 @@ struct Point3 {
     float x, y, z;
 };
 
+// Where the eye stands and which way it looks.
+struct ViewPose {
+    float x = 0, y = 0, z = 0;
+    float yaw = 0, pitch = 0;  // degrees
+};
+
 // The camera's movement box: every pose it takes, and every one kept, lies within.
 constexpr float kCameraBoxXZ = 5000;
 constexpr float kCameraFloor = 1.1f;
@@ -26,6 +32,8 @@ struct Camera {
     Camera();
 
     void clamp();
+    ViewPose pose() const;
+    void takePose(const ViewPose& pose);  // kept within the movement box
     bool moveForward(float distance);
     bool moveBackward(float distance);
     bool strafeLeft(float distance);

@@ -78,59 +78,82 @@ void InteractionController::keyEvent(const KeyEvent& key) {
         keyReleased(key);
 }
 
-// Repeats of a held key act not at all: held keys act by the tick. Text an
-// input method composed (no keycode) binds nothing. Modifier keys alone and
-// the special keys leave a flight running, as the arrows steer it. An open
-// find line takes every key that types or edits, repeats and composed text too.
+// The keys in the order that decides between them: an open find line takes
+// every key that types or edits, repeats and composed text too; then the
+// arrows and the other special keys; then undo and redo, grouping, stepping
+// through the documents, the commands of single keys and the bookmarks.
 void InteractionController::keyPressed(const KeyEvent& key) {
     if (findKey(key)) return;
-    if (key.repeat || key.keycode == 0) return;
+    if (!actsOnPress(key)) return;
     if (isSpecialKey(key.binding)) {
         specialPressed(key.binding - kSpecialKeyBase);
         return;
     }
-    Scene* scene = context->scene;
-    if (key.binding != kNoBinding || !key.text.empty()) scene->flightActive = false;
-    if (mouseLookEnabled && key.binding == 'm') pointerSteering = !pointerSteering;
+    stopFlightFor(key);
+    steeringKey(key);
+    if (historyKey(key) || groupKey(key) || stepKeyPressed(key) || commandKey(key) || scaleKeyPressed(key)) return;
+    bookmarkKey(key);
+}
 
-    if (historyKey(key)) return;
-    if (groupKey(key)) return;
-    if (stepKeyPressed(key)) return;
+// Repeats of a held key act not at all: held keys act by the tick. Text an
+// input method composed (no keycode) binds nothing.
+bool InteractionController::actsOnPress(const KeyEvent& key) const { return !key.repeat && key.keycode != 0; }
+
+// Modifier keys alone leave a flight running, as the special keys do (the
+// arrows steer it); every other key ends it.
+void InteractionController::stopFlightFor(const KeyEvent& key) {
+    if (key.binding != kNoBinding || !key.text.empty()) context->scene->endFlight();
+}
+
+// `m` turns steering toward the pointer on and off, and goes on to the other keys.
+void InteractionController::steeringKey(const KeyEvent& key) {
+    if (mouseLookEnabled && key.binding == 'm') pointerSteering = !pointerSteering;
+}
+
+// Escape, Delete, Space, `y`, `n` and Enter; false for any other key.
+bool InteractionController::commandKey(const KeyEvent& key) {
+    Scene* scene = context->scene;
     switch (key.binding) {
         case kBindingEscape:
             endRequested = true;
-            return;
-        case '[':
-            shrinkHeld = true;
-            shrinkKey = key.keycode;
-            shrinkStepTaken = scaleOnPress(-1);
-            return;
-        case ']':
-            growHeld = true;
-            growKey = key.keycode;
-            growStepTaken = scaleOnPress(1);
-            return;
+            return true;
         case kBindingDelete:
             deleteRequested = true;
-            return;
+            return true;
         case ' ':
             if (selected.size() == 1) scene->flyToObject(*selected.front(), kFlyToSpeed);
-            return;
+            return true;
         case 'y':
-            // Ctrl+Y is redo, taken above.
+            // Ctrl+Y is redo, taken before.
             toggleSwitch(scene->groundLit, "Toggle Ground Lighting");
-            return;
+            return true;
         case 'n':
             createCollectionAtScreenCentre();
-            return;
+            return true;
         case kBindingEnter:
             openSelectedDocument();
-            return;
+            return true;
         default:
-            break;
+            return false;
     }
+}
 
-    bookmarkKey(key);
+// `[` and `]` shrink and grow the selection until their key is let go, the
+// first step on the press itself; false for any other key.
+bool InteractionController::scaleKeyPressed(const KeyEvent& key) {
+    if (key.binding == '[') {
+        shrinkHeld = true;
+        shrinkKey = key.keycode;
+        shrinkStepTaken = scaleOnPress(-1);
+        return true;
+    }
+    if (key.binding == ']') {
+        growHeld = true;
+        growKey = key.keycode;
+        growStepTaken = scaleOnPress(1);
+        return true;
+    }
+    return false;
 }
 
 // Alt+digit stores the camera's pose in that slot; a digit alone flies back
@@ -216,7 +239,7 @@ void InteractionController::pointerMoved(int x, int y) {
 }
 
 void InteractionController::pointerDragged(int x, int y) {
-    context->scene->flightActive = false;
+    context->scene->endFlight();
     if (mouseLookEnabled && mouseLookActive) measureLook(x, y);
     if (dragEnabled && dragActive) {
         dragPointerX = x;

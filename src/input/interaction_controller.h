@@ -128,6 +128,11 @@ struct InteractionController {
     void measureLook(int x, int y);
     void keyEvent(const KeyEvent& key);  // to keyPressed or keyReleased
     void keyPressed(const KeyEvent& key);
+    bool actsOnPress(const KeyEvent& key) const;  // neither a repeat nor composed text
+    void stopFlightFor(const KeyEvent& key);
+    void steeringKey(const KeyEvent& key);   // `m`; leaves the key to the others
+    bool commandKey(const KeyEvent& key);    // a command of a single key; false for any other
+    bool scaleKeyPressed(const KeyEvent& key);  // `[` or `]`; false for any other key
     void bookmarkKey(const KeyEvent& key);  // a digit, with Alt or alone; any other key does nothing
     void keyReleased(const KeyEvent& key);
     void specialPressed(int key);

@@ -18,12 +18,19 @@ void glideTo(WorldObject& object, float x, float y, float z) {
     object.animating = true;
 }
 
-// The chosen layout again, after the children changed.
-void applyLayout(Collection& collection) {
-    if (collection.layout == LayoutGrid)
-        collection.layoutGrid();
-    else if (collection.layout == LayoutSpiral)
-        collection.layoutSpiral();
+// The candidates not yet children join at the end, without a layout; the
+// number that did. They are no world objects of the scene until its next
+// frame registers them.
+size_t takeChildren(Collection& collection, const std::vector<WorldObject*>& candidates) {
+    size_t added = 0;
+    collection.members.reserve(collection.members.count + candidates.size());
+    for (WorldObject* candidate : candidates) {
+        if (!collection.members.insert(candidate)) continue;
+        collection.children.push_back(candidate);
+        ++added;
+    }
+    if (added > 0) collection.pendingRegistration = true;
+    return added;
 }
 
 }  // namespace
@@ -33,6 +40,19 @@ Collection::Collection(WorldObject* parentObject) : parent(parentObject) {
     if (enlarged >= kMinDocumentScale) parent->scale = std::min(enlarged, kMaxDocumentScale);
 }
 
+Collection::Collection(WorldObject* parentObject, const std::vector<WorldObject*>& kept, CollectionLayout chosen)
+    : parent(parentObject) {
+    takeChildren(*this, kept);
+    layout = chosen;
+}
+
+void Collection::relayout() {
+    if (layout == LayoutGrid)
+        layoutGrid();
+    else if (layout == LayoutSpiral)
+        layoutSpiral();
+}
+
 bool Collection::contains(const WorldObject* object) const { return members.contains(object); }
 
 bool Collection::addChild(WorldObject* object) { return addChildren({object}) == 1; }
@@ -40,7 +60,7 @@ bool Collection::addChild(WorldObject* object) { return addChildren({object}) ==
 bool Collection::removeChild(WorldObject* object) {
     if (!members.erase(object)) return false;
     children.erase(std::find(children.begin(), children.end(), object));
-    applyLayout(*this);
+    relayout();
     return true;
 }
 
@@ -48,16 +68,8 @@ bool Collection::removeChild(WorldObject* object) {
 // place on the spiral, so one layout after the batch leaves each child where
 // a layout after every single addition would have left it.
 size_t Collection::addChildren(const std::vector<WorldObject*>& candidates) {
-    size_t added = 0;
-    members.reserve(members.count + candidates.size());
-    for (WorldObject* candidate : candidates) {
-        if (!members.insert(candidate)) continue;
-        children.push_back(candidate);
-        ++added;
-    }
-    if (added == 0) return 0;
-    pendingRegistration = true;
-    applyLayout(*this);
+    size_t added = takeChildren(*this, candidates);
+    if (added > 0) relayout();
     return added;
 }
 
@@ -70,7 +82,7 @@ size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
     children.erase(std::remove_if(children.begin(), children.end(),
                                   [&](const WorldObject* child) { return !members.contains(child); }),
                    children.end());
-    applyLayout(*this);
+    relayout();
     return removed;
 }
 

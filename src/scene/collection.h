@@ -21,6 +21,10 @@ struct Collection {
 
     // Enlarges the parent by 10 %, unless that would take it below 0.1.
     explicit Collection(WorldObject* parent);
+    // A collection as it was kept: the parent keeps its size, the children
+    // (each once, in order) stand where they are, and `layout` is recorded
+    // for the changes to come without being applied now.
+    Collection(WorldObject* parent, const std::vector<WorldObject*>& children, CollectionLayout layout);
 
     bool contains(const WorldObject* object) const;
     bool addChild(WorldObject* object);
@@ -35,5 +39,7 @@ struct Collection {
     std::size_t removeChildren(const std::vector<WorldObject*>& leaving);
     void layoutGrid();
     void layoutSpiral();
+    // The chosen layout again, if one was chosen.
+    void relayout();
     void drawLinks() const;
 };

@@ -3,13 +3,17 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include "assets/image_decode.h"
 #include "scene/collection.h"
 #include "scene/pointer_table.h"
 #include "scene/world_object.h"
 
 Scene::Scene(Camera* camera) : camera(camera), hudLines(kHudLineCount) {
-    // The texture loader relies on the image library being initialised once.
+    // The texture loader relies on the image library being initialised once;
+    // a decode on another thread may be inside it already.
+    std::lock_guard<std::mutex> devil(devilMutex());
     ilInit();
 }
 

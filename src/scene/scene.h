@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "camera/bookmark.h"
+#include "camera/camera.h"
 #include "scene/gallery_layout.h"
 #include "overlay/overlay_shapes.h"
 #include "scene/document_labels.h"
@@ -20,7 +22,6 @@
 #include "scene/find_bar.h"
 #include "scene/message_lines.h"
 
-struct Camera;
 struct Collection;
 struct RadialMenu;
 struct WorldObject;
@@ -123,6 +124,9 @@ struct Scene {
     // the view's height (less when it would be wider than the view).
     void flyToFrame(const WorldObject& object, double aspect, float speed);
     void stepFlight();
+    // Where a running flight ends; none when the camera stands still.
+    std::optional<ViewPose> flightDestination() const;
+    void endFlight();
 
     // Overlay.
     void setDisc(int x, int y, float radius, float red, float green, float blue, float alpha, const std::string& name);

@@ -107,3 +107,10 @@ void Scene::stepFlight() {
     camera->yaw = approach(camera->yaw, flightTargetYaw, flightSpeed);
     camera->pitch = approach(camera->pitch, flightTargetPitch, flightSpeed);
 }
+
+std::optional<ViewPose> Scene::flightDestination() const {
+    if (!flightActive) return std::nullopt;
+    return ViewPose{flightTargetX, flightTargetY, flightTargetZ, flightTargetYaw, flightTargetPitch};
+}
+
+void Scene::endFlight() { flightActive = false; }

@@ -25,7 +25,7 @@ KeptLayout keptLayout(int layout) {
     return KeptLayout::None;
 }
 
-int liveLayout(KeptLayout layout) {
+CollectionLayout liveLayout(KeptLayout layout) {
     if (layout == KeptLayout::Grid) return LayoutGrid;
     if (layout == KeptLayout::Spiral) return LayoutSpiral;
     return LayoutNone;
@@ -92,7 +92,7 @@ void moveToFreePlace(WorldObject& object, const std::vector<WorldObject*>& place
     object.targetX = object.x;
 }
 
-// The camera and a bookmark hold a pose in the same five fields; one copy
+// A camera pose and a bookmark hold a pose in the same five fields; one copy
 // each way serves both.
 template <typename Posed>
 KeptPose keptPose(const Posed& posed) {
@@ -110,10 +110,7 @@ void takePose(Posed& posed, const KeptPose& pose) {
 
 // A flying camera counts at its flight's target.
 KeptPose keptCamera(const Scene& scene, const Camera& camera) {
-    if (scene.flightActive)
-        return {scene.flightTargetX, scene.flightTargetY, scene.flightTargetZ, scene.flightTargetYaw,
-                scene.flightTargetPitch};
-    return keptPose(camera);
+    return keptPose(scene.flightDestination().value_or(camera.pose()));
 }
 
 std::array<KeptBookmark, kKeptBookmarkCount> keptBookmarks(const Scene& scene) {
@@ -199,27 +196,21 @@ void settleLeftOverDocuments(const Arrangement& arrangement, Scene& scene, std::
 Collection* rebuiltCollection(const KeptCollection& kept, const std::vector<WorldObject*>& resolved) {
     WorldObject* parent = resolved[kept.parent];
     if (!parent) return nullptr;
-    float parentScale = parent->scale;
-    Collection* collection = new Collection(parent);
-    parent->scale = parentScale;  // kept as it was, not enlarged again
     std::vector<WorldObject*> children;
     for (std::size_t child : kept.children)
         if (resolved[child]) children.push_back(resolved[child]);
-    collection->addChildren(children);  // no layout yet: they stand where they were kept
-    collection->layout = liveLayout(kept.layout);
+    Collection* collection = new Collection(parent, children, liveLayout(kept.layout));
     // A child that has gone leaves a gap, closed as a deletion closes one.
-    if (children.size() != kept.children.size()) {
-        if (collection->layout == LayoutGrid) collection->layoutGrid();
-        if (collection->layout == LayoutSpiral) collection->layoutSpiral();
-    }
+    if (children.size() != kept.children.size()) collection->relayout();
     return collection;
 }
 
 // The camera where it was kept, standing still; the bookmarks and the switches as kept.
 void restoreView(const Arrangement& arrangement, Scene& scene, Camera& camera) {
-    takePose(camera, arrangement.camera);
-    camera.clamp();
-    scene.flightActive = false;
+    ViewPose standing;
+    takePose(standing, arrangement.camera);
+    camera.takePose(standing);
+    scene.endFlight();
     for (int slot = 0; slot < kKeptBookmarkCount; ++slot) {
         const KeptBookmark& kept = arrangement.bookmarks[slot];
         Bookmark& bookmark = scene.bookmarks[slot];

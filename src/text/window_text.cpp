@@ -26,9 +26,11 @@ using LineKey = std::tuple<std::string, FontFamily, int>;
 // dozen lines cover every frame, the rest are let go oldest first.
 constexpr std::size_t kHeldLines = 32;
 
+// Never destroyed, as the font set is not: the textures go with the GL
+// context, and no exit handler has anything to free.
 std::map<LineKey, LineTexture>& heldLines() {
-    static std::map<LineKey, LineTexture> lines;
-    return lines;
+    static auto* const lines = new std::map<LineKey, LineTexture>();
+    return *lines;
 }
 unsigned long uses = 0;
 

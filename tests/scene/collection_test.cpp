@@ -179,4 +179,39 @@ TEST(CollectionTest, RemovingAChildFromAGridRearrangesFromTheFirstCell) {
     expectTarget(family.kids[2], {-4, 10, 4}, "after", 2);
 }
 
+// A collection restored from its kept parts stands as it was kept and then
+// goes on as the one it was kept from: its next child takes the same place.
+TEST(CollectionTest, MadeFromKeptPartsStandsStillAndLaysOutAsTheOneKept) {
+    for (CollectionLayout layout : {LayoutNone, LayoutGrid, LayoutSpiral}) {
+        Family kept(5, 10, -3, 4), restored(5, 10, -3, 4);
+        Collection original(&kept.parent);
+        for (int i = 0; i < 3; ++i) original.addChild(&kept.kids[i]);
+        if (layout == LayoutGrid) original.layoutGrid();
+        if (layout == LayoutSpiral) original.layoutSpiral();
+        restored.parent.scale = kept.parent.scale;
+        for (int i = 0; i < 3; ++i) {
+            restored.kids[i].x = kept.kids[i].targetX;
+            restored.kids[i].scale = kept.kids[i].scale;
+        }
+
+        Collection again(&restored.parent, {&restored.kids[0], &restored.kids[1], &restored.kids[0], &restored.kids[2]},
+                         layout);
+        EXPECT_EQ(restored.parent.scale, kept.parent.scale) << layout << ": not enlarged again";
+        ASSERT_EQ(again.children.size(), 3u) << layout;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(again.children[i], &restored.kids[i]) << layout;
+            EXPECT_FALSE(restored.kids[i].animating) << layout << ": stands where it was kept";
+            EXPECT_EQ(restored.kids[i].x, kept.kids[i].targetX) << layout;
+        }
+        EXPECT_EQ(again.layout, layout);
+        EXPECT_TRUE(again.pendingRegistration) << layout;
+
+        original.addChild(&kept.kids[3]);
+        again.addChild(&restored.kids[3]);
+        for (size_t i = 0; i < 4; ++i)
+            expectTarget(restored.kids[i], {kept.kids[i].targetX, kept.kids[i].targetY, kept.kids[i].targetZ},
+                         "after the next child", i);
+    }
+}
+
 }  // namespace

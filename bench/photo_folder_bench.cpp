@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/decode_pool.h"
 #include "assets/fill_in.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
@@ -237,6 +238,7 @@ int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& document
 }  // namespace
 
 int main(int argc, char** argv) {
+    boundMallocArenas();  // as the program does, before the GL context starts its threads
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {

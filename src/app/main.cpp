@@ -11,9 +11,11 @@
 #include "app/kept_world.h"
 #include "app/process_parts.h"
 #include "app/world_app.h"
+#include "assets/decode_pool.h"
 #include "window/window_size.h"
 
 int main(int argc, char** argv) {
+    boundMallocArenas();
     glutInit(&argc, argv);
     CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), takeStartFolder());
     if (!commandLine.understood()) {

@@ -1,10 +1,27 @@
 #include "assets/decode_pool.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <utility>
+
+namespace {
+
+// The stamp is read before the overview is made: a file changed meanwhile is
+// read again later. Only a regular file's thumbnails are read or written.
+DecodedOverview overviewOfFile(const std::string& path, int sideLimit) {
+    DecodedOverview result;
+    result.shareable = result.stamp.read(path.c_str());
+    result.overview =
+        makeOverview(result.stamp, path.c_str(), sideLimit, true, result.shareable, &result.failureReport);
+    result.ready = true;
+    return result;
+}
+
+}  // namespace
 
 DecodePool::~DecodePool() {
     {
@@ -39,15 +56,27 @@ void DecodePool::work() {
         ++decoding;
         const std::string& path = paths[index];  // never changed while workers run
         lock.unlock();
-        DecodedOverview result;
-        result.shareable = result.stamp.read(path.c_str());
-        result.decoded = decodeTextureChain(path.c_str(), sideLimit, JpegDecoding::Reduced, 0, &result.failureReport);
-        result.ready = true;
+        DecodedOverview result = overviewOfFile(path, sideLimit);
+        PendingThumbnail thumbnail;
+        const bool thumbnailDue = std::exchange(result.overview.thumbnailDue, false);
+        if (thumbnailDue) thumbnail = pendingThumbnailOf(result.stamp, result.overview);
         lock.lock();
-        --decoding;
-        if (stopping) return;  // the program is ending: nobody uploads it
+        if (stopping) {  // the program is ending: nobody uploads it
+            --decoding;
+            return;
+        }
         results[index] = std::move(result);
         finished.notify_all();
+        // Written after the result is in, so the GL thread need not wait for
+        // it; the temporary-and-rename leaves a whole thumbnail however many
+        // workers write the same one at once.
+        if (thumbnailDue) {
+            lock.unlock();
+            writeOverviewThumbnail(thumbnail);
+            lock.lock();
+        }
+        --decoding;
+        if (stopping) return;
     }
 }
 
@@ -93,6 +122,8 @@ unsigned decodeThreadCount() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? cores - 1 : 1;
 }
+
+void boundMallocArenas() { mallopt(M_ARENA_MAX, 2); }
 
 namespace {
 

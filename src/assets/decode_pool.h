@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "assets/overview_source.h"
 #include "assets/texture_cache.h"
-#include "assets/texture_loader.h"
 
 struct DecodedOverview {
     FileStamp stamp;          // read before the decode: a file changed meanwhile is read again later
     bool shareable = false;   // the stamp could be read (a regular file)
-    DecodedTexture decoded;
+    Overview overview;        // as makeOverview gives it, its thumbnail written already
     std::string failureReport;  // the loader's report, not yet written
     bool ready = false;
 };
@@ -43,8 +43,10 @@ struct DecodePool {
     DecodePool(const DecodePool&) = delete;
     DecodePool& operator=(const DecodePool&) = delete;
 
-    // Begins decoding `files` at most `limit` on the longer side (already
-    // within the driver's limit), JPEGs at a reduced scale.
+    // Begins making the overviews of `files` at most `limit` on the longer
+    // side (already within the driver's limit): from the shared thumbnails
+    // where they are valid, else decoded (JPEGs at a reduced scale) and their
+    // thumbnails written by the worker.
     void start(std::vector<std::string> files, int limit, unsigned threads, std::size_t ahead);
     // Whether file `index` (the next to take) is decoded, waiting at most `milliseconds`.
     bool waitFor(std::size_t index, int milliseconds);
@@ -59,6 +61,10 @@ struct DecodePool {
 
 // Threads for decoding: as many as the machine has cores, less the GL thread's.
 unsigned decodeThreadCount();
+// Called first thing, before any thread starts: otherwise every decoding
+// thread keeps a malloc arena of its own, holding what its decodes freed
+// (about 25 MiB over a folder of large photographs), for no time measured.
+void boundMallocArenas();
 
 // The process's pool while a loading pass runs (nullptr otherwise), so the
 // program's end can stop it: made by beginDecodePool, ended by

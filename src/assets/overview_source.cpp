@@ -37,6 +37,22 @@ Thumbnail usableThumbnail(const FileStamp& stamp, ThumbnailSize size, int sideLi
     return thumbnail;
 }
 
+// The overview of the decode made, and whether its thumbnail is due.
+Overview overviewOfDecode(const FileStamp& stamp, DecodedTexture decoded, int sideLimit, bool thumbnails) {
+    Overview overview;
+    overview.decoded = decoded.decoded;
+    overview.image = decoded.image;
+    overview.chain = std::move(decoded.chain);
+    if (!thumbnails) return overview;
+    if (!overview.decoded) {
+        writeThumbnailFailure(stamp);
+    } else {
+        overview.thumbnailDue = largerThanOverview(overview.image.width, overview.image.height, int(ThumbnailSize::XLarge)) &&
+                                sideLimit >= int(ThumbnailSize::XLarge) && !overview.chain.levels.empty();
+    }
+    return overview;
+}
+
 }  // namespace
 
 PendingThumbnail pendingThumbnailOf(const FileStamp& stamp, const Overview& overview) {
@@ -57,7 +73,8 @@ bool writeOverviewThumbnail(const PendingThumbnail& pending) {
     return writeThumbnail(pending.stamp, ThumbnailSize::XLarge, thumbnail);
 }
 
-Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails) {
+Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails,
+                      std::string* failureReport) {
     // A thumbnail is of a file's first page and tells no page count: a
     // document of pages is drawn from its file.
     thumbnails = thumbnails && stamp.page == 0 && fileKindOf(path) != FileKind::Pdf;
@@ -67,21 +84,7 @@ Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, b
         if (useLarge) found = usableThumbnail(stamp, ThumbnailSize::Large, sideLimit);
         if (found.found) return fromThumbnail(found, sideLimit, OverviewFrom::LargeThumbnail);
     }
-    return overviewOfDecode(stamp, decodeTextureChain(path, sideLimit, JpegDecoding::Reduced, stamp.page), sideLimit,
+    return overviewOfDecode(stamp, decodeTextureChain(path, sideLimit, JpegDecoding::Reduced, stamp.page, failureReport),
+                            sideLimit,
                             thumbnails);
-}
-
-Overview overviewOfDecode(const FileStamp& stamp, DecodedTexture decoded, int sideLimit, bool thumbnails) {
-    Overview overview;
-    overview.decoded = decoded.decoded;
-    overview.image = decoded.image;
-    overview.chain = std::move(decoded.chain);
-    if (!thumbnails) return overview;
-    if (!overview.decoded) {
-        writeThumbnailFailure(stamp);
-    } else {
-        overview.thumbnailDue = largerThanOverview(overview.image.width, overview.image.height, int(ThumbnailSize::XLarge)) &&
-                                sideLimit >= int(ThumbnailSize::XLarge) && !overview.chain.levels.empty();
-    }
-    return overview;
 }

@@ -4,6 +4,8 @@
 // registry uses it on the GL thread, the full-texture loader on its worker.
 #pragma once
 
+#include <string>
+
 #include "assets/texture_cache.h"
 #include "assets/texture_loader.h"
 
@@ -27,14 +29,16 @@ PendingThumbnail pendingThumbnailOf(const FileStamp& stamp, const Overview& over
 // Scales it to the thumbnail's sides and writes it; false when it could not be.
 bool writeOverviewThumbnail(const PendingThumbnail& pending);
 
-// Thumbnails stand only for images larger than the overview: a smaller one
-// decodes as quickly as its thumbnail reads, and pages and cards are drawn
-// by this program. useLarge: a 256 thumbnail will do (upscaled), where the
-// caller decodes the overview later. thumbnails false: the cache is neither
-// read nor written (a file that is nobody's to share). A failure is recorded
-// in the cache at once; a thumbnail due is left to the caller, so that the
-// GL thread can hand the writing to a worker.
-// The overview of a decode made already (by the loading pass's pool), and
-// whether its thumbnail is due, as makeOverview would have said after its own.
-Overview overviewOfDecode(const FileStamp& stamp, DecodedTexture decoded, int sideLimit, bool thumbnails);
-Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails);
+// The overview of one file, the one way every caller makes it: a valid
+// thumbnail when there is one, else the file decoded. Thumbnails stand only
+// for images larger than the overview: a smaller one decodes as quickly as
+// its thumbnail reads, and pages and cards are drawn by this program.
+// useLarge: a 256 thumbnail will do (upscaled), where the caller decodes the
+// overview later. thumbnails false: the cache is neither read nor written (a
+// file that is nobody's to share). A failure is recorded in the cache at
+// once; a thumbnail due is left to the caller, so that the GL thread can hand
+// the writing to a worker. failureReport: as decodeTextureChain keeps it.
+// Safe on any thread: the decoders, the cache's reads and writes and GLib's
+// URI and checksum calls keep no state between calls.
+Overview makeOverview(const FileStamp& stamp, const char* path, int sideLimit, bool useLarge, bool thumbnails,
+                      std::string* failureReport = nullptr);

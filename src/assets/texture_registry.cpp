@@ -7,7 +7,6 @@
 
 #include "assets/decode_pool.h"
 #include "assets/full_texture_loader.h"
-#include "assets/file_decode.h"
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
@@ -109,10 +108,10 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
     // Failures are never shared, so each one is decoded, and reported, again;
     // a file that cannot be examined (not a regular file) is nobody's to share.
     // Decoded ahead by the loading pass's pool: its report is written here, in file order.
-    if (prepared && !prepared->decoded.decoded) writeLoadReport(prepared->failureReport);
+    if (prepared && !prepared->overview.decoded) writeLoadReport(prepared->failureReport);
     if (!shareable) {
-        const Overview overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), false)
-                                           : makeOverview(stamp, path, overviewSideLimit(), false, false);
+        const Overview overview =
+            prepared ? std::move(prepared->overview) : makeOverview(stamp, path, overviewSideLimit(), false, false);
         ++counted.decodes;
         return overview.decoded ? overview.chain.upload() : kTextureLoadFailed;
     }
@@ -123,10 +122,8 @@ GLuint TextureRegistry::acquireStamped(const char* path, const FileStamp& stamp,
         overview.image = ImageSize{kept->imageWidth, kept->imageHeight, kept->pageCount};
         theTextureCache().forget(stamp.key());  // the texture holds it now
     } else {
-        // The pool decodes the file itself; a thumbnail is still written for the next opening.
-        const bool thumbnails = stamp.page == 0 && fileKindOf(path) != FileKind::Pdf;
-        overview = prepared ? overviewOfDecode(stamp, std::move(prepared->decoded), overviewSideLimit(), thumbnails)
-                            : makeOverview(stamp, path, overviewSideLimit(), true, true);
+        // Made by the pool's worker as makeOverview makes it here, its thumbnail written there.
+        overview = prepared ? std::move(prepared->overview) : makeOverview(stamp, path, overviewSideLimit(), true, true);
         if (overview.from == OverviewFrom::Decode)
             ++counted.decodes;
         else

@@ -97,13 +97,14 @@ TEST_F(PhotoFullTexture, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetai
     // show; smaller, it would draw from a level no finer than the overview.
     const int width = screenWidth();
     const Rect band{0, std::clamp(at.y - 20, 0, screenHeight() - 40), width, 40};
-    // Grown in short presses until the page covers the band, however slowly the ticks come (grown
-    // much further, the columns would be wider than the band can count); then its full texture
-    // must arrive by itself.
+    // Grown in taps until the page covers the band, however slowly the ticks come (grown much
+    // further, the columns would be wider than the band can count); then its full texture must
+    // arrive by itself. Each press is far shorter than a hold, so a loaded machine that stretches
+    // it still grows the page one step, never a held run that overshoots the band.
     auto sharp = [&](const Image& screen) { return sharpSteps(screen, band) > width / 8; };
     for (int press = 0; press < 200 && !pageCovers(shown = capture(), band) && !sharp(shown); ++press) {
         input.pressKey(XK_bracketright);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         input.releaseKey(XK_bracketright);
     }
     ASSERT_TRUE(pageCovers(shown, band) || sharp(shown)) << "the page never grew over the band; " << seen();

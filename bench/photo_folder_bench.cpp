@@ -43,8 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned kDistinctPictures = 8;
-
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Ten A4 pages of 40 lines of word-like bars each, different per file.
@@ -83,27 +81,6 @@ std::vector<std::string> pdfFiles(int count) {
         std::snprintf(name, sizeof name, "paper-%05d.pdf", i);
         const fs::path file = folder / name;
         if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << textLikePdf(i);
-        files.push_back(file);
-    }
-    return files;
-}
-
-std::vector<std::string> photoFiles(int count, int width, int height) {
-    const fs::path folder = "/tmp/orrelan-photos-" + std::to_string(width) + "x" + std::to_string(height);
-    fs::create_directories(folder);
-    std::vector<std::string> files;
-    for (int i = 0; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "photo-%05d.jpg", i);
-        const fs::path file = folder / name;
-        if (!fs::exists(file)) {
-            const fs::path original = folder / ("seed-" + std::to_string(i % kDistinctPictures) + ".jpg");
-            if (!fs::exists(original) && !bench::writePhotoJpeg(original, width, height, i % kDistinctPictures)) {
-                std::fprintf(stderr, "cannot write %s\n", original.c_str());
-                std::exit(1);
-            }
-            fs::copy_file(original, file);
-        }
         files.push_back(file);
     }
     return files;
@@ -253,7 +230,7 @@ int main(int argc, char** argv) {
     // --fill-in: the world drawn at once and filled in, as the program opens it.
     const bool fillIn = std::any_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--fill-in"); });
     ilInit();
-    std::vector<std::string> files = photoFiles(oneImage ? 1 : count, width, height);
+    std::vector<std::string> files = bench::photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);
     const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
     if (fillIn) {

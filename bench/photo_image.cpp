@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -107,5 +109,33 @@ PhotoRunFolder::PhotoRunFolder(const std::string& worldFolder, int width, int he
 }
 
 PhotoRunFolder::~PhotoRunFolder() { std::filesystem::remove_all(path); }
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr unsigned kDistinctPictures = 8;
+
+}  // namespace
+
+std::vector<std::string> photoFiles(int count, int width, int height) {
+    const fs::path folder = "/tmp/orrelan-photos-" + std::to_string(width) + "x" + std::to_string(height);
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo-%05d.jpg", i);
+        const fs::path file = folder / name;
+        if (!fs::exists(file)) {
+            const fs::path original = folder / ("seed-" + std::to_string(i % kDistinctPictures) + ".jpg");
+            if (!fs::exists(original) && !writePhotoJpeg(original, width, height, i % kDistinctPictures)) {
+                std::fprintf(stderr, "cannot write %s\n", original.c_str());
+                std::exit(1);
+            }
+            fs::copy_file(original, file);
+        }
+        files.push_back(file);
+    }
+    return files;
+}
 
 }  // namespace bench

@@ -4,7 +4,8 @@
 # click-to-screen latency against the real program.
 #   scripts/bench.sh [--repetitions N] [group...]
 # groups: startup frames memory memory-textures memory-objects memory-cycles picking selection cache pacing latency
-#         collections identity scale history keeping sky labels programs photos removed (the last three only when named)
+#         collections identity scale history keeping sky labels programs photos removed full-textures (the last four only
+#         when named)
 # The scale group also draws bench/frames_at_scale.png (gnuplot) from its figures. The sky
 # and labels groups run at 1920x1080. The latency and programs groups run beside the program as it was at
 # ORRELAN_BASELINE_COMMIT (64d8fef by default: frames drawn at 60 Hz at rest, a texture per
@@ -19,7 +20,7 @@ groups=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --repetitions) repetitions=$2; shift 2 ;;
-    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|keeping|sky|labels|programs|photos|removed) groups+=("$1"); shift ;;
+    startup|frames|memory|memory-textures|memory-objects|memory-cycles|memory-long-use|picking|selection|cache|pacing|latency|collections|identity|scale|history|keeping|sky|labels|programs|photos|removed|full-textures) groups+=("$1"); shift ;;
     *) echo "usage: $0 [--repetitions N] [group ...]" >&2; exit 2 ;;
   esac
 done
@@ -77,6 +78,9 @@ for group in "${groups[@]}"; do
       prlimit --as=12000000000 scripts/with-display.sh -- bash -c \
         "for opening in first second; do build/bench/orrelan-photo-folder $count 1920x1080 --no-devil; done"
     done
+  elif [ "$group" = full-textures ]; then
+    # 20 close 3840x2400 photographs (kept under /tmp/orrelan-photos-3840x2400/): the pool beside one worker.
+    build/bench/orrelan-full-textures 20 3840x2400 --repetitions "$repetitions"
   elif [ "$group" = scale ]; then
     # 10,000 documents with their own copies of the page for the drawing before: about 1 GB.
     prlimit --as=4000000000 scripts/with-display.sh -- build/bench/orrelan-bench --only scale --repetitions "$repetitions" \

@@ -3,7 +3,8 @@
 # "sanitize" (AddressSanitizer + UndefinedBehaviorSanitizer) into build-asan/,
 # or "thread" (ThreadSanitizer) into build-tsan/, which builds only the tests
 # of code with threads of its own (state_tests: the arrangement's writer;
-# decode_pool_tests: the overview decoders).
+# decode_pool_tests: the overview decoders; full_texture_loader_tests: the
+# full-texture workers).
 #   build.sh [release|sanitize|thread] [--program | --package]
 # --program builds only the program and its run folder, --package what the
 # install and the Debian package hold; otherwise every target, tests and
@@ -40,5 +41,5 @@ case "$mode" in
     cmake --build "$dir" -j "$jobs" ;;
   threads)
     cmake -S . -B "$dir" "${flags[@]}" -DORRELAN_TESTS=ON >/dev/null
-    cmake --build "$dir" -j "$jobs" --target state_tests decode_pool_tests ;;
+    cmake --build "$dir" -j "$jobs" --target state_tests decode_pool_tests full_texture_loader_tests ;;
 esac

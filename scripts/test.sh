@@ -35,7 +35,7 @@ done
 # (a small build: only their binary).
 scripts/build.sh thread
 echo "== Tests (thread) =="
-for binary in state/state_tests assets/decode_pool_tests; do
+for binary in state/state_tests assets/decode_pool_tests assets/full_texture_loader_tests; do
   if scripts/with-display.sh -- "build-tsan/tests/$binary"; then
     summary+=("thread: every test of ${binary#*/} passed")
   else

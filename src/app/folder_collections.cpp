@@ -1,6 +1,7 @@
 #include "app/folder_collections.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "scene/collection.h"
@@ -50,4 +51,26 @@ void collectSubFolders(const std::vector<SubFolder>& subFolders, Scene& scene, s
         scene.registerCollection(collection);
         owned.push_back(collection);
     }
+}
+
+std::vector<GalleryGroup> galleryGroupsOf(const std::vector<std::string>& documents,
+                                          const std::vector<SubFolder>& subFolders) {
+    std::map<std::string, std::size_t> indexOf;
+    for (std::size_t i = 0; i < documents.size(); ++i) indexOf.emplace(documents[i], i);
+    std::vector<GalleryGroup> groups;
+    std::set<std::size_t> grouped;
+    for (const SubFolder& sub : subFolders) {
+        auto parent = indexOf.find(sub.folder);
+        if (parent == indexOf.end() || grouped.count(parent->second)) continue;
+        GalleryGroup group{parent->second, {}};
+        for (const std::string& file : sub.files) {
+            auto child = indexOf.find(file);
+            if (child == indexOf.end() || child->second == group.parent || !grouped.insert(child->second).second)
+                continue;
+            group.children.push_back(child->second);
+        }
+        grouped.insert(group.parent);
+        groups.push_back(group);
+    }
+    return groups;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "scene/gallery_layout.h"
 
 struct Collection;
 struct Scene;
@@ -17,3 +18,10 @@ struct Scene;
 // folder whose own was deleted, are left where they are. The collections
 // made are registered with the scene and appended to `owned`.
 void collectSubFolders(const std::vector<SubFolder>& subFolders, Scene& scene, std::deque<Collection*>& owned);
+
+// The same folders as the gallery keeps room for them, by the documents'
+// indices in `documents` (a world of files' paths, in order): each folder's
+// own document and those of its files that are no earlier folder's, as
+// collectSubFolders makes them at a fresh start.
+std::vector<GalleryGroup> galleryGroupsOf(const std::vector<std::string>& documents,
+                                          const std::vector<SubFolder>& subFolders);

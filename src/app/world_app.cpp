@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/callbacks.h"
+#include "app/folder_collections.h"
 #include "app/kept_world.h"
 #include "app/light_rig.h"
 #include "app/world_title.h"
@@ -17,6 +18,7 @@
 #include "assets/texture_registry.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
+#include "overlay/overlay_shapes.h"
 #include "scene/collection.h"
 #include "scene/message_lines.h"
 #include "scene/scene.h"
@@ -166,7 +168,8 @@ void WorldApp::renderFrame() {
         loadSkyTextures(*scene);
         const bool ofFiles = !commandLine.documentPaths.empty();
         if (ofFiles)
-            placeFillingWorld(*scene, commandLine.documentPaths);
+            placeFillingWorld(*scene, commandLine.documentPaths,
+                              galleryGroupsOf(commandLine.documentPaths, commandLine.subFolders));
         else
             runLoadingPass(*scene);
         if (kept) kept->restore(*scene, *camera, *controller, commandLine.subFolders);
@@ -197,9 +200,7 @@ void WorldApp::renderFrame() {
 
     if (loadingState >= 0) loadingState += 1;
 
-    glColor3f(0, 0, 0);
-    drawScreenText(20, 20, "Object Count: " + formatNumber(static_cast<float>(scene->objects.size())));
-    drawScreenText(20, 50, fpsText());
+    drawCounters();
     scene->drawOverlay();
     float shownFps = fps;
     updateFps();
@@ -225,6 +226,18 @@ void WorldApp::showFillInProgress() {
     if (files == 0) return;
     scene->setHudLine(filling.done() ? "" : loadingProgressText(filling.taken, files), kLoadingLine);
     if (filling.unreadable > 0) scene->setHudLine(unreadableFilesMessage(filling.unreadable, files), kUnreadableFilesLine);
+}
+
+// In a world of files pages may stand behind the counters: a light band
+// keeps them readable. The seed's world draws them bare.
+void WorldApp::drawCounters() const {
+    const std::string lines[] = {"Object Count: " + formatNumber(static_cast<float>(scene->objects.size())), fpsText()};
+    const int baselines[] = {20, 50};
+    for (int i = 0; i < 2; ++i) {
+        if (scene->gallery.active()) drawTextBackdrop(20, baselines[i], baselines[i], bitmapTextWidth(lines[i]));
+        glColor3f(0, 0, 0);
+        drawScreenText(20, static_cast<float>(baselines[i]), lines[i]);
+    }
 }
 
 void WorldApp::requestFrame() {

@@ -77,6 +77,7 @@ struct WorldApp {
     // there are enough of them, give the rate. True when it did.
     bool measureBeforeRest();
     std::string fpsText() const;  // the FPS line
+    void drawCounters() const;    // the object count and the FPS line, lower left
     void setProjection();
     void startPacing();   // swap control where offered, and the timer's due time for the pacer
     void handBackFreedMemory();  // after a frame with fewer objects than the last, or other full textures

@@ -59,14 +59,16 @@ constexpr float kFar = 1e9f;
 
 }  // namespace
 
-void OverviewFillIn::begin(const std::vector<WorldObject*>& fileDocuments, const Camera& camera) {
-    adopt(fileDocuments);
+void OverviewFillIn::begin(const std::vector<WorldObject*>& fileDocuments, const Camera& camera,
+                           const GalleryLayout& sizedIn) {
+    adopt(fileDocuments, sizedIn);
     start(camera);
 }
 
-void OverviewFillIn::adopt(const std::vector<WorldObject*>& fileDocuments) {
+void OverviewFillIn::adopt(const std::vector<WorldObject*>& fileDocuments, const GalleryLayout& sizedIn) {
     finish();
     documents = fileDocuments;
+    gallery = sizedIn;
     files.clear();
     for (WorldObject* document : documents) {
         files.push_back(document->sourcePath);
@@ -135,8 +137,13 @@ void OverviewFillIn::hand(std::size_t file, unsigned texture, std::vector<WorldO
     document->awaitingOverview = false;
     document->texture = texture;
     document->ownsTexture = true;
-    if (const SharedTexture* shared = theTextureRegistry().find(texture))
+    if (const SharedTexture* shared = theTextureRegistry().find(texture)) {
+        const PageShape told{document->shapeWidth, document->shapeHeight};
         document->fitShapeTo(shared->imageWidth, shared->imageHeight);
+        // Resized only where the gallery sized it: a kept scale stays.
+        if (gallery.active() && document->scale == gallery.pageScale(told))
+            document->scale = gallery.pageScale({document->shapeWidth, document->shapeHeight});
+    }
     received.push_back(document);
 }
 
@@ -158,6 +165,7 @@ void OverviewFillIn::abandon() {
     files.clear();
     documents.clear();
     order.clear();
+    gallery = GalleryLayout();
     taken = 0;
     unreadable = 0;
     reports.reset(0);

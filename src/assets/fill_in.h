@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "scene/gallery_layout.h"
 
 struct DecodePool;
 struct Scene;
@@ -50,15 +51,19 @@ struct OverviewFillIn {
     // many milliseconds (ORRELAN_TEST_FILL_IN_PACE_MS); 0: as fast as it comes.
     int pace = 0;
     std::chrono::steady_clock::time_point lastTaken{};
+    // The gallery the documents were sized in: a page whose overview shows
+    // another shape than its header told is resized for it in place.
+    GalleryLayout gallery;
 
     bool active() const { return !done(); }
     // Takes the documents (one per file, their files in `sourcePath`) as
     // awaiting their overviews, then starts decoding those nearest to the
     // camera first. Between the two the world may be rearranged (a kept
     // arrangement restored): the order follows where they stand then.
-    void adopt(const std::vector<WorldObject*>& fileDocuments);
+    void adopt(const std::vector<WorldObject*>& fileDocuments, const GalleryLayout& sizedIn = {});
     void start(const Camera& camera);
-    void begin(const std::vector<WorldObject*>& fileDocuments, const Camera& camera);  // both at once
+    void begin(const std::vector<WorldObject*>& fileDocuments, const Camera& camera,
+               const GalleryLayout& sizedIn = {});  // both at once
     // Uploads finished overviews for at most `budgetMs` (at least one when
     // one is finished), waiting up to `waitMs` for the next when none is.
     // The documents that received theirs this call, in the order taken.

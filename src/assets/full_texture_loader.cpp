@@ -8,6 +8,13 @@
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
 
+unsigned fullTextureThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kFullTextureThreadLimit);
+}
+
+FullTextureLoader::FullTextureLoader(unsigned threads) : threadCount(std::max(threads, 1u)) {}
+
 FullTextureLoader::~FullTextureLoader() {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -15,27 +22,29 @@ FullTextureLoader::~FullTextureLoader() {
         queue.clear();
     }
     wake.notify_all();
-    if (worker.joinable()) worker.join();
+    for (std::thread& worker : workers)
+        if (worker.joinable()) worker.join();
+}
+
+// A file being decoded, or decoded and not yet uploaded, is not decoded again.
+bool FullTextureLoader::underWay(const LevelJob& job) const {
+    auto same = [&](unsigned long serial, TextureLevel level) { return serial == job.serial && level == job.level; };
+    return std::any_of(inFlight.begin(), inFlight.end(), [&](const LevelJob& j) { return same(j.serial, j.level); }) ||
+           std::any_of(finished.begin(), finished.end(), [&](const LevelResult& r) { return same(r.serial, r.level); });
 }
 
 void FullTextureLoader::replaceQueue(std::vector<LevelJob> jobs) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        // A file being decoded, or decoded and not yet uploaded, is not decoded again.
-        auto underWay = [this](const LevelJob& job) {
-            return (job.serial == inFlight && job.level == inFlightLevel) ||
-                   std::any_of(finished.begin(), finished.end(), [&](const LevelResult& r) {
-                       return r.serial == job.serial && r.level == job.level;
-                   });
-        };
-        jobs.erase(std::remove_if(jobs.begin(), jobs.end(), underWay), jobs.end());
+        jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [this](const LevelJob& job) { return underWay(job); }),
+                   jobs.end());
         queue.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
-        if (queue.empty() || worker.joinable()) {
-            wake.notify_one();
+        if (queue.empty() || !workers.empty()) {
+            wake.notify_all();
             return;
         }
     }
-    startWorker();
+    startWorkers();
 }
 
 bool FullTextureLoader::queueThumbnail(PendingThumbnail&& pending) {
@@ -43,18 +52,21 @@ bool FullTextureLoader::queueThumbnail(PendingThumbnail&& pending) {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping || thumbnails.size() >= kPendingThumbnailLimit) return false;
         thumbnails.push_back(std::move(pending));
-        if (worker.joinable()) {
+        if (!workers.empty()) {
             wake.notify_one();
             return true;
         }
     }
-    startWorker();
+    startWorkers();
     return true;
 }
 
-void FullTextureLoader::startWorker() {
-    worker = std::thread([this] { work(); });
-    pthread_setname_np(worker.native_handle(), "full-texture");  // for a reader of /proc or a debugger
+// Only the GL thread starts them, so the list is not read meanwhile.
+void FullTextureLoader::startWorkers() {
+    for (unsigned i = 0; i < threadCount; ++i) {
+        workers.emplace_back([this] { work(); });
+        pthread_setname_np(workers.back().native_handle(), "full-texture");  // for a reader of /proc or a debugger
+    }
 }
 
 std::vector<LevelResult> FullTextureLoader::takeFinished() {
@@ -64,7 +76,12 @@ std::vector<LevelResult> FullTextureLoader::takeFinished() {
 
 bool FullTextureLoader::idle() {
     std::lock_guard<std::mutex> lock(mutex);
-    return queue.empty() && inFlight == 0 && finished.empty() && thumbnails.empty() && !writing;
+    return queue.empty() && inFlight.empty() && finished.empty() && thumbnails.empty() && writing == 0;
+}
+
+std::size_t FullTextureLoader::decodesInFlight() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return inFlight.size();
 }
 
 void FullTextureLoader::work() {
@@ -72,46 +89,71 @@ void FullTextureLoader::work() {
     for (;;) {
         wake.wait(lock, [this] { return stopping || !queue.empty() || !thumbnails.empty(); });
         if (stopping) return;
-        if (queue.empty()) {
-            PendingThumbnail pending = std::move(thumbnails.front());
-            thumbnails.pop_front();
-            writing = true;
-            lock.unlock();
-            // Named for what it does now, for a reader of /proc or a debugger.
-            pthread_setname_np(pthread_self(), "thumbnails");
-            writeOverviewThumbnail(pending);
-            lock.lock();
-            writing = false;
-            continue;
-        }
-        LevelJob job = std::move(queue.front());
-        queue.pop_front();
-        inFlight = job.serial;
-        inFlightLevel = job.level;
-        lock.unlock();
-        pthread_setname_np(pthread_self(), "full-texture");
-        LevelResult result;
-        result.serial = job.serial;
-        result.level = job.level;
-        // A file changed since its overview was made is not mixed into it.
-        FileStamp now;
-        if (now.read(job.stamp.path.c_str()) && now.sameFileAs(job.stamp)) {
-            if (job.level == TextureLevel::Overview) {
-                Overview overview = makeOverview(job.stamp, job.stamp.path.c_str(), job.sideLimit, false, true);
-                result.decoded = overview.decoded;
-                result.chain = std::move(overview.chain);
-            } else {
-                DecodedTexture decoded =
-                    decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
-                result.decoded = decoded.decoded;
-                result.chain = std::move(decoded.chain);
-            }
-        }
-        lock.lock();
-        inFlight = 0;
-        if (stopping) return;  // the program is ending: nobody uploads it
-        finished.push_back(std::move(result));
+        if (queue.empty())
+            writeNextThumbnail(lock);
+        else
+            decodeNextJob(lock);
     }
+}
+
+void FullTextureLoader::writeNextThumbnail(std::unique_lock<std::mutex>& lock) {
+    PendingThumbnail pending = std::move(thumbnails.front());
+    thumbnails.pop_front();
+    ++writing;
+    lock.unlock();
+    // Named for what it does now, for a reader of /proc or a debugger.
+    pthread_setname_np(pthread_self(), "thumbnails");
+    writeOverviewThumbnail(pending);
+    lock.lock();
+    --writing;
+}
+
+void FullTextureLoader::decodeNextJob(std::unique_lock<std::mutex>& lock) {
+    inFlight.push_back(std::move(queue.front()));
+    queue.pop_front();
+    const LevelJob job = inFlight.back();
+    lock.unlock();
+    pthread_setname_np(pthread_self(), "full-texture");
+    LevelResult result = decodeLevel(job);
+    lock.lock();
+    inFlight.erase(std::find_if(inFlight.begin(), inFlight.end(), [&](const LevelJob& j) {
+        return j.serial == job.serial && j.level == job.level;
+    }));
+    if (stopping) return;  // the program is ending: nobody uploads it
+    finished.push_back(std::move(result));
+}
+
+namespace {
+
+bool stillTheFile(const FileStamp& stamp) {
+    FileStamp now;
+    return now.read(stamp.path.c_str()) && now.sameFileAs(stamp);
+}
+
+}  // namespace
+
+// A file changed since its overview was made is not mixed into it, nor one
+// changed while it was read.
+LevelResult decodeLevel(const LevelJob& job) {
+    LevelResult result;
+    result.serial = job.serial;
+    result.level = job.level;
+    if (!stillTheFile(job.stamp)) return result;
+    if (job.level == TextureLevel::Overview) {
+        Overview overview = makeOverview(job.stamp, job.stamp.path.c_str(), job.sideLimit, false, true);
+        result.decoded = overview.decoded;
+        result.chain = std::move(overview.chain);
+    } else {
+        DecodedTexture decoded =
+            decodeTextureChain(job.stamp.path.c_str(), job.sideLimit, JpegDecoding::Reduced, job.stamp.page);
+        result.decoded = decoded.decoded;
+        result.chain = std::move(decoded.chain);
+    }
+    if (result.decoded && !stillTheFile(job.stamp)) {
+        result.decoded = false;
+        result.chain = MipmapChain();
+    }
+    return result;
 }
 
 bool FullTextureLoader::stopWithoutWaiting() {
@@ -122,18 +164,19 @@ bool FullTextureLoader::stopWithoutWaiting() {
         queue.clear();
         finished.clear();
         thumbnails.clear();  // a thumbnail not written is only made again
-        decoding = inFlight != 0 || writing;
+        decoding = !inFlight.empty() || writing != 0;
     }
     wake.notify_all();
-    if (!worker.joinable()) return true;
-    // A worker between jobs returns as soon as it wakes; one decoding is
-    // left to finish in the background, and the process does not wait.
-    if (decoding) {
-        worker.detach();
-        return false;
+    // Workers between jobs return as soon as they wake; while any decodes,
+    // all are left to end in the background, and the process does not wait.
+    for (std::thread& worker : workers) {
+        if (!worker.joinable()) continue;
+        if (decoding)
+            worker.detach();
+        else
+            worker.join();
     }
-    worker.join();
-    return true;
+    return !decoding;
 }
 
 namespace {
@@ -141,7 +184,7 @@ namespace {
 // Made on first use and ended explicitly: no destructor runs at exit, when a
 // detached worker may still be decoding into it.
 FullTextureLoader* processLoader = nullptr;
-FullTextureLoader* stillDecoding = nullptr;  // left to a detached worker, reachable to the end
+FullTextureLoader* stillDecoding = nullptr;  // left to detached workers, reachable to the end
 
 }  // namespace
 

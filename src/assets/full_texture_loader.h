@@ -1,7 +1,10 @@
-// FullTextureLoader: decodes documents' full textures on a worker thread, so
-// that a document coming close sharpens without the frames waiting for its
-// file. The GL thread hands it a queue of files in order of need and uploads
-// what it finishes; the worker never touches GL.
+// FullTextureLoader: decodes documents' full textures on a few worker
+// threads, so that a document coming close sharpens without the frames
+// waiting for its file. The GL thread hands it a queue of files in order of
+// need; each worker takes the most needed job not yet begun, and the GL
+// thread uploads what they finish. The workers share the decoders of the
+// overviews (file_decode.h), each decode with its own state, DevIL's kinds
+// under its lock; they never touch GL.
 #pragma once
 
 #include <condition_variable>
@@ -35,45 +38,61 @@ struct LevelResult {
 // About 25 MB of overviews' top levels.
 constexpr std::size_t kPendingThumbnailLimit = 64;
 
+// A few: each full texture of a close photo is a decode of up to 64 MB,
+// and the frames' own thread and the GL driver keep their cores.
+constexpr unsigned kFullTextureThreadLimit = 4;
+// As many as that, less than the machine's cores, at least one.
+unsigned fullTextureThreadCount();
+
 struct FullTextureLoader {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<LevelJob> queue;          // most needed first
-    std::vector<LevelResult> finished;   // waiting for the GL thread
+    std::deque<LevelJob> queue;           // most needed first
+    std::vector<LevelResult> finished;    // waiting for the GL thread
     std::deque<PendingThumbnail> thumbnails;  // to write when no decode waits
-    unsigned long inFlight = 0;           // the serial being decoded, 0 for none
-    TextureLevel inFlightLevel = TextureLevel::Full;
-    bool writing = false;                 // a thumbnail being written
+    std::vector<LevelJob> inFlight;       // the jobs being decoded, one a worker at most
+    unsigned writing = 0;                 // thumbnails being written
     bool stopping = false;
-    std::thread worker;                   // started with the first job
+    unsigned threadCount = 1;
+    std::vector<std::thread> workers;     // started with the first job
 
-    FullTextureLoader() = default;
-    ~FullTextureLoader();  // lets the decode in flight finish, then joins (tests and benchmarks)
+    explicit FullTextureLoader(unsigned threads = fullTextureThreadCount());
+    ~FullTextureLoader();  // lets the decodes in flight finish, then joins (tests and benchmarks)
     FullTextureLoader(const FullTextureLoader&) = delete;
     FullTextureLoader& operator=(const FullTextureLoader&) = delete;
 
     // The jobs not yet begun give way to these (less any already under way).
     void replaceQueue(std::vector<LevelJob> jobs);
     std::vector<LevelResult> takeFinished();
-    // Takes a thumbnail to write on the worker, unless kPendingThumbnailLimit
+    // Takes a thumbnail to write on a worker, unless kPendingThumbnailLimit
     // wait already: false, and the caller writes it itself, so a folder
     // opening faster than the disk takes them holds no more than that.
     bool queueThumbnail(PendingThumbnail&& pending);
     // Nothing queued, decoding, waiting to be uploaded or to be written.
     bool idle();
+    std::size_t decodesInFlight();
     void work();
-    void startWorker();
-    // Tells the worker to stop and forgets what is queued and finished,
-    // without waiting for a decode in flight: its result is dropped. True
-    // when the worker has ended (or never began); otherwise it is detached
-    // and still uses this record until its decode returns.
+    void startWorkers();
+    // Tells the workers to stop and forgets what is queued and finished,
+    // without waiting for decodes in flight: their results are dropped.
+    // True when every worker has ended (or none began); otherwise they are
+    // detached and still use this record until their decodes return.
     bool stopWithoutWaiting();
+
+  private:
+    bool underWay(const LevelJob& job) const;
+    void writeNextThumbnail(std::unique_lock<std::mutex>& lock);
+    void decodeNextJob(std::unique_lock<std::mutex>& lock);
 };
+
+// The job's level decoded, if the file is still the one the overview showed
+// before and after the decode.
+LevelResult decodeLevel(const LevelJob& job);
 
 // The process's one loader, used by the texture registry: made at its first
 // use, ended by the program's end.
 FullTextureLoader& theFullTextureLoader();
-// Stops the loader without waiting for a decode in flight, and frees it
-// unless the worker still holds it (the process's exit then takes both).
+// Stops the loader without waiting for decodes in flight, and frees it
+// unless a worker still holds it (the process's exit then takes both).
 // True when no worker runs any more.
 bool endFullTextureLoader();

@@ -9,6 +9,7 @@
 #include "text/screen_text.h"
 #include "assets/decode_pool.h"
 #include "assets/fill_in.h"
+#include "assets/header_sides.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
@@ -51,11 +52,14 @@ void loadSkyTextures(Scene& scene) {
 
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)());
+void runLoadingPassOf(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                      void (*betweenFiles)(), const std::vector<GalleryGroup>& folders);
 
 void runLoadingPass(Scene& scene) { runLoadingPass(scene, {}); }
 
-void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)()) {
-    runLoadingPassWith(scene, documentFiles, acquireSharedTexture, betweenFiles);
+void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)(),
+                    const std::vector<GalleryGroup>& folders) {
+    runLoadingPassOf(scene, documentFiles, acquireSharedTexture, betweenFiles, folders);
 }
 
 namespace {
@@ -91,9 +95,10 @@ void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progre
 // One document per file, decoded by the pool ahead of the uploads here;
 // `betweenFiles` also runs while the next file is still decoding.
 std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
-                              double progressStep, float progress) {
+                              double progressStep, float progress, const std::vector<GalleryGroup>& folders) {
     OverviewFillIn& fillIn = theFillIn();
-    fillIn.begin(placeFileDocuments(scene, files), *scene.camera);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files, folders);
+    fillIn.begin(documents, *scene.camera, scene.gallery);
     Clock::time_point shown = Clock::now();
     while (!fillIn.done()) {
         const std::size_t before = fillIn.taken;
@@ -117,6 +122,11 @@ std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& file
 // start-up world loads through `load`.
 void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
                         void (*betweenFiles)()) {
+    runLoadingPassOf(scene, documentFiles, load, betweenFiles, {});
+}
+
+void runLoadingPassOf(Scene& scene, const std::vector<std::string>& documentFiles, GLuint (*load)(const char*),
+                      void (*betweenFiles)(), const std::vector<GalleryGroup>& folders) {
     bool startWorld = documentFiles.empty();
     int documents = startWorld ? kDocumentCount : static_cast<int>(documentFiles.size());
     double progressStep = 1.0 / (documents + 1);
@@ -128,37 +138,52 @@ void runLoadingPassWith(Scene& scene, const std::vector<std::string>& documentFi
     if (startWorld) {
         loadStartDocuments(scene, load, progressStep, progress);
     } else {
-        std::size_t unreadable = loadFileDocuments(scene, documentFiles, betweenFiles, progressStep, progress);
+        std::size_t unreadable = loadFileDocuments(scene, documentFiles, betweenFiles, progressStep, progress, folders);
         if (unreadable > 0)
             scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
     }
     if (startWorld) turnToTheWorld(scene);
 }
 
-// At their gallery places and square until their overviews tell their shapes.
-std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files) {
-    WindowSize screen = screenSize();
-    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height);
+// At their final gallery places and sizes from the first frame: the cells
+// and scales come from the shapes the files' headers tell, which an
+// overview arriving with another shape corrects in place.
+std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files,
+                                             const std::vector<GalleryGroup>& folders) {
     std::vector<WorldObject*> documents;
+    std::vector<PageShape> shapes;
     documents.reserve(files.size());
+    shapes.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera, 0);
         document->ownsTexture = false;
-        Point3 place = scene.gallery.place(i);
+        document->sourcePath = files[i];
+        const ImageSize sides = headerSidesOf(files[i].c_str());
+        document->fitShapeTo(sides.width, sides.height);
+        shapes.push_back({document->shapeWidth, document->shapeHeight});
+        documents.push_back(document);
+    }
+    WindowSize screen = screenSize();
+    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height,
+                                                GalleryLayout::cellAspectFor(shapes), folders);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        WorldObject* document = documents[i];
+        Point3 place = scene.gallery.placeOf(i);
         document->x = document->targetX = place.x;
         document->y = document->targetY = place.y;
         document->z = document->targetZ = place.z;
-        document->sourcePath = files[i];
+        document->scale = scene.gallery.pageScale(shapes[i]);
         scene.objects.push_back(document);
-        documents.push_back(document);
     }
     scene.gallery.aimStartCamera(*scene.camera);
     return documents;
 }
 
-void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles) {
+void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles,
+                       const std::vector<GalleryGroup>& folders) {
     placeModel(scene);
-    theFillIn().adopt(placeFileDocuments(scene, documentFiles));
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, documentFiles, folders);
+    theFillIn().adopt(documents, scene.gallery);
 }
 
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {

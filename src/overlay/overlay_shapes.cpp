@@ -28,3 +28,9 @@ void drawRect(int x0, int y0, int x1, int y1, float red, float green, float blue
     glEnd();
     endWindowPixels();
 }
+
+void drawTextBackdrop(int x, int topBaseline, int bottomBaseline, int width) {
+    if (width <= 0) return;
+    glDisable(GL_DEPTH_TEST);  // text drawn before it switched depth testing back on
+    drawRect(x - 5, bottomBaseline - 9, x + width + 5, topBaseline + 18, 1, 1, 1, 0.65f);
+}

@@ -31,3 +31,8 @@ struct OverlayRect {
 // lighting on, model-view current and line width 1. Neither touches depth.
 void drawDisc(int x, int y, float radius, float red, float green, float blue, float alpha);
 void drawRect(int x0, int y0, int x1, int y1, float red, float green, float blue, float alpha);
+// A light band behind lines of 18-pixel text, at most `width` wide, whose
+// baselines' left ends lie at x, from `topBaseline` down to `bottomBaseline`,
+// so black text reads over any page. It reaches a few pixels beyond the
+// glyphs on every side. Leaves depth testing off.
+void drawTextBackdrop(int x, int topBaseline, int bottomBaseline, int width);

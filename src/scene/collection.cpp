@@ -88,18 +88,15 @@ size_t Collection::removeChildren(const std::vector<WorldObject*>& leaving) {
 
 // Column by column from the smallest x, each from the bottom up, in a plane 4
 // beyond the parent; cells within one pitch of the parent's centre stay empty.
-void Collection::layoutGrid() {
-    layout = LayoutGrid;
-    size_t count = children.size();
-    if (count == 0 || !parent) return;
-
-    children.front()->scale = kChildScale;
-    int pitch = static_cast<int>(children.front()->scale + 1);
+std::vector<Point3> gridPlaces(Point3 parentAt, std::size_t count) {
+    std::vector<Point3> places;
+    if (count == 0) return places;
+    int pitch = static_cast<int>(kChildScale + 1);
     int r = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count)) + 1));
     int columns = r + 1;
     int rows = r - 1;
 
-    float px = parent->x, py = parent->y, pz = parent->z;
+    float px = parentAt.x, py = parentAt.y, pz = parentAt.z;
     float xMin = px - columns * pitch * 0.5f;
     float xMax = px + columns * pitch * 0.5f;
     float yMin = py - rows * pitch * 0.5f;
@@ -111,17 +108,28 @@ void Collection::layoutGrid() {
     }
     float depth = pz + 4;
 
-    size_t placed = 0;
     for (int j = 1; j <= columns; ++j) {
         for (int k = 1; k <= rows; ++k) {
-            if (placed == count) return;
+            if (places.size() == count) return places;
             float cx = static_cast<float>(static_cast<int>(xMin + j * (xMax - xMin) / columns));
             float cy = static_cast<float>(static_cast<int>(yMin + k * (yMax - yMin) / rows));
             if (std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy)) <= pitch) continue;
-            WorldObject* child = children[placed++];
-            child->scale = kChildScale;
-            glideTo(*child, cx, cy, depth);
+            places.push_back({cx, cy, depth});
         }
+    }
+    return places;
+}
+
+void Collection::layoutGrid() {
+    layout = LayoutGrid;
+    size_t count = children.size();
+    if (count == 0 || !parent) return;
+
+    children.front()->scale = kChildScale;
+    std::vector<Point3> places = gridPlaces({parent->x, parent->y, parent->z}, count);
+    for (size_t i = 0; i < places.size(); ++i) {
+        children[i]->scale = kChildScale;
+        glideTo(*children[i], places[i].x, places[i].y, places[i].z);
     }
 }
 

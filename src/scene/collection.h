@@ -6,11 +6,16 @@
 #include <deque>
 #include <vector>
 
+#include "camera/camera.h"
 #include "scene/pointer_table.h"
 
 struct WorldObject;
 
 enum CollectionLayout : int { LayoutNone = 0, LayoutGrid = 1, LayoutSpiral = 2 };
+
+// The places the grid layout gives `count` children of a parent standing at
+// `parent`, in the children's order: fewer when the grid has fewer cells.
+std::vector<Point3> gridPlaces(Point3 parent, std::size_t count);
 
 struct Collection {
     WorldObject* parent;                 // a world object, not owned

@@ -3,10 +3,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "text/screen_text.h"
 #include "text/window_text.h"
 #include "menus/radial_menu.h"
+#include "overlay/overlay_shapes.h"
 #include "scene/scene.h"
 #include "window/window_size.h"
 
@@ -18,6 +21,20 @@ Shape* findShape(std::deque<Shape>& shapes, const std::string& name) {
     for (Shape& shape : shapes)
         if (shape.name == name) return &shape;
     return nullptr;
+}
+
+int messageBaseline(int line, int height) { return height - 35 - 20 * line; }
+
+// In a world of files pages may stand behind the message lines: each run of
+// lines that say something gets one light band, as wide as its widest line.
+void drawMessageBackdrops(const std::array<int, kHudLineCount>& widths, int height) {
+    for (int first = 0; first < kHudLineCount; ++first) {
+        if (widths[first] == 0) continue;
+        int last = first, width = widths[first];
+        while (last + 1 < kHudLineCount && widths[last + 1] > 0) width = std::max(width, widths[++last]);
+        drawTextBackdrop(kMessageLineLeft, messageBaseline(first, height), messageBaseline(last, height), width);
+        first = last;
+    }
 }
 
 }  // namespace
@@ -97,16 +114,23 @@ void Scene::drawOverlay() {
     labels.draw();
     glDisable(GL_DEPTH_TEST);
     int height = drawnFrameSize().height;
+    // As far as the window reaches, keeping 10 pixels clear on the right as on the left.
+    const int widest = drawnFrameSize().width - 2 * kMessageLineLeft;
+    std::array<std::string, kHudLineCount> shown;
+    std::array<int, kHudLineCount> widths{};
+    for (int i = 0; i < kHudLineCount; ++i) {
+        bool bitmap = hudLineFonts[i] == LineFont::Bitmap;
+        shown[i] = bitmap ? hudLines[i] : shortenMiddle(hudLines[i], kMessageLineStyle, widest);
+        widths[i] = shown[i].empty() ? 0 : bitmap ? bitmapTextWidth(shown[i]) : textWidth(shown[i], kMessageLineStyle);
+    }
+    if (gallery.active()) drawMessageBackdrops(widths, height);
     glColor3f(0, 0, 0);
     for (int i = 0; i < kHudLineCount; ++i) {
-        const float y = static_cast<float>(height - 35 - 20 * i);
-        if (hudLineFonts[i] == LineFont::Bitmap) {
-            drawScreenText(10, y, hudLines[i]);
-        } else {
-            // As far as the window reaches, keeping 10 pixels clear on the right as on the left.
-            const int width = drawnFrameSize().width - 2 * kMessageLineLeft;
-            drawWindowText(kMessageLineLeft, y, shortenMiddle(hudLines[i], kMessageLineStyle, width), kMessageLineStyle);
-        }
+        const float y = static_cast<float>(messageBaseline(i, height));
+        if (hudLineFonts[i] == LineFont::Bitmap)
+            drawScreenText(10, y, shown[i]);
+        else
+            drawWindowText(kMessageLineLeft, y, shown[i], kMessageLineStyle);
     }
 
     findBar.draw();

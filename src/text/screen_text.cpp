@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -22,6 +23,11 @@ void drawScreenText(float x, float y, std::string text) {
 
     endWindowPixels();
     glEnable(GL_DEPTH_TEST);
+}
+
+int bitmapTextWidth(const std::string& text) {
+    std::string drawn = text.substr(0, std::min(text.find('\0'), static_cast<std::size_t>(kScreenTextLimit)));
+    return glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(drawn.c_str()));
 }
 
 std::string formatNumber(float value) {

@@ -93,3 +93,20 @@ TEST(FolderCollectionsTest, AKeptCollectionTakesInNewFilesAndDeletionsAndOtherCo
 }
 
 }  // namespace
+
+// The gallery keeps room for the same collections, by the documents' places in the world's order;
+// a file a folder shares with an earlier one is that one's.
+TEST(FolderCollectionsTest, TheGalleryKnowsEachFolderByItsDocumentsIndices) {
+    std::vector<GalleryGroup> groups = galleryGroupsOf(kFiles, kFolders);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].parent, 1u);
+    EXPECT_TRUE(groups[0].children.empty());
+    EXPECT_EQ(groups[1].parent, 2u);
+    EXPECT_EQ(groups[1].children, (std::vector<std::size_t>{3, 4, 5}));
+
+    std::vector<SubFolder> sharing = kFolders;
+    sharing.push_back({"/p/a.png", {"/p/trip/2.png"}});  // its one file already trip's
+    groups = galleryGroupsOf(kFiles, sharing);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_TRUE(groups[2].children.empty());
+}

@@ -93,7 +93,10 @@ bool lineIsEmpty(const Image& screen, int index) {
 
 struct Documents : WorldScenario {
     UserFiles files;
-    Documents() { galleryCount = static_cast<int>(kShownOrder.size()); }
+    Documents() {
+        galleryCount = static_cast<int>(kShownOrder.size());
+        galleryPageAspect = 320.0 / 180;  // the landscape's: the widest page
+    }
 
     // The program started on docs/, by a path relative to the start folder.
     bool startOnTheFolder() {

@@ -1,6 +1,9 @@
 // However a world of files is ended, its last change is kept: each signal a desktop or a terminal
 // sends to end a program saves the arrangement and ends with 128 + the signal's number, and Escape
 // while a large photograph's full texture is being decoded saves and ends without waiting for it.
+// Before the X headers the scenario brings, whose None macro the decode names would meet.
+#include "assets/file_decode.h"
+
 #include "world_scenario.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +119,9 @@ TEST_P(EndingSignal, SavesTheLastChangeAndEndsWithTheSignalsStatus) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
-// A 9000 x 9000 PNG takes DevIL about half a second to decode for its full texture: flown to,
-// its page asks for it, and Escape comes as the worker begins. The save is made, and the program
-// ends well before the decode could have (an end that waits for it takes 300-500 ms here).
+// A 9000 x 9000 PNG takes about a second to decode for its full texture: flown to, its page asks
+// for it, and Escape comes as the worker begins. The save is made, and the program ends well
+// before the decode could have (an end that waits for it takes about as long as the decode).
 TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     fs::copy_file(files::flatPng(9000, 9000), pictures + "/large.png");
     galleryCount = 1;
@@ -144,7 +147,14 @@ TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     std::printf("Escape to exit, a full texture decoding: %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_TRUE(keptGroundLit()) << "the change was lost; the file holds: " << kept().dump();
-    EXPECT_LT(took, std::chrono::milliseconds(250)) << "the end waited for the decode";
+    // The bound follows the machine: a loaded one (or a sanitized build) decodes slower and ends
+    // slower alike, so the end is compared with one decode of the same file made here.
+    const auto decodeStart = std::chrono::steady_clock::now();
+    const DecodedPixels decoded = decodeFile((pictures + "/large.png").c_str(), DecodeLimits{8192, false, 0});
+    const auto decodeTook =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - decodeStart);
+    std::printf("one decode of the same file here: %lld ms\n", static_cast<long long>(decodeTook.count()));
+    EXPECT_LT(took, std::max(std::chrono::milliseconds(250), decodeTook * 6 / 10)) << "the end waited for the decode";
 }
 
 // A save that fails on the way out is said on standard error, and the exit status says so too.
@@ -177,7 +187,8 @@ TEST_F(Ending, ExitAClosedWindowAndALostXServerSaveTheLastChangeToo) {
     };
     auto window = [](Ending& test) { return findWindow(test.x.display, "Orrelan World").id; };
     const WayOut ways[] = {
-        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenuOfFiles(300, 300)); test.chooseMenuItem("Exit"); }, 0},
+        // Beside the page, which stands in the middle as high as a square one.
+        {"Exit", [](Ending& test) { ASSERT_TRUE(test.openGeneralMenuOfFiles(150, 300)); test.chooseMenuItem("Exit"); }, 0},
         {"the window closed",
          [&](Ending& test) {
              Display* display = test.x.display;

@@ -46,18 +46,24 @@ struct Gallery : WorldScenario {
         fs::remove_all(root, ignored);
     }
 
-    // Small one-colour squares, named so that natural order is their index order.
-    void makeFolder(int count, const std::function<Rgb(int)>& colourOf) {
+    // Small one-colour images (squares unless `sizeOf` says), named so that natural order is their index order.
+    void makeFolder(int count, const std::function<Rgb(int)>& colourOf,
+                    const std::function<std::array<int, 2>(int)>& sizeOf = [](int) { return std::array<int, 2>{16, 16}; }) {
+        std::vector<PageShape> shapes;
         for (int i = 0; i < count; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "photo %d.png", i + 1);
-            Image image{16, 16, std::vector<Rgb>(256, colourOf(i))};
+            auto [width, height] = sizeOf(i);
+            Image image{width, height, std::vector<Rgb>(static_cast<std::size_t>(width * height), colourOf(i))};
+            float longer = static_cast<float>(std::max(width, height));
+            shapes.push_back({static_cast<float>(width) / longer, static_cast<float>(height) / longer});
             std::string error;
             if (!saveImage(image, root + "/holiday/" + name, ImageFormat::Png, &error)) throw std::runtime_error(error);
             names.push_back(name);
             colours.push_back(colourOf(i));
         }
         galleryCount = count;
+        galleryPageAspect = GalleryLayout::cellAspectFor(shapes);
     }
 
     bool open() {
@@ -69,6 +75,17 @@ struct Gallery : WorldScenario {
         }
         parkPointer();
         return waitForObjectCount(1 + galleryCount);
+    }
+
+    // Two captures in a row alike above the counters: the glides are over.
+    bool waitUntilStill() {
+        Image before;
+        Rect world{0, 0, screenWidth(), screenHeight() - 80};
+        return waitUntilShown([&](const Image& screen) {
+            bool same = !before.pixels.empty() && countDifferences(before, screen, world, 0) == 0;
+            before = screen;
+            return same;
+        });
     }
 
     // The colour a page of `colour` shows: the white page's, channel by channel, scaled.
@@ -123,8 +140,18 @@ struct Gallery : WorldScenario {
 
 }  // namespace
 
-TEST_F(Gallery, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
-    makeFolder(200, levelColour);
+// Folders of 200 pages of one shape, and of three in turn: every page, a square's height
+// however wide, is at least 40 pixels high at its own place.
+struct FolderOfShapes {
+    const char* name;
+    std::vector<std::array<int, 2>> sizes;  // image i has sizes[i % size]
+};
+
+struct GalleryShapes : Gallery, ::testing::WithParamInterface<FolderOfShapes> {};
+
+TEST_P(GalleryShapes, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
+    const std::vector<std::array<int, 2>>& sizes = GetParam().sizes;
+    makeFolder(200, levelColour, [&](int i) { return sizes[static_cast<std::size_t>(i) % sizes.size()]; });
     ASSERT_TRUE(open()) << seen();
     Rgb white = shown.at(startDocumentAt(0).x, startDocumentAt(0).y);
     ASSERT_GT(white.r, 120) << "document 0, the white one, is not at its place";
@@ -141,6 +168,81 @@ TEST_F(Gallery, AFolderOf200ShowsEveryDocumentAtAReadableSizeInReadingOrder) {
                 }
         EXPECT_GE(bottom - top + 1, 40) << "document " << i << " is not shown 40 pixels high at its place in "
                                         << around.describe();
+    }
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GalleryShapes,
+                         ::testing::Values(FolderOfShapes{"Square", {{16, 16}}}, FolderOfShapes{"Landscape", {{24, 16}}},
+                                           FolderOfShapes{"Portrait", {{16, 24}}},
+                                           FolderOfShapes{"Mixed", {{24, 16}, {16, 24}, {16, 16}}}),
+                         [](const ::testing::TestParamInfo<FolderOfShapes>& info) { return info.param.name; });
+
+// A few pages stand large, up under the message lines in the screen's top left corner; the
+// lines keep a light band behind them, so black text reads over a black page.
+TEST_F(Gallery, AMessageLineReadsOverTheLargePagesOfASmallFolder) {
+    const std::string message = "Nothing to undo";
+    const int kLine = 6;  // where an undo says what it did
+    Rect line = textBox(BitmapFont::Helvetica18, 10, screenHeight() - 35 - 20 * kLine, message, screenHeight());
+    galleryCount = 7;
+    // The pages behind the line black, the others light (the sky must read as sky).
+    std::vector<bool> behind;
+    std::string boxes;
+    for (int i = 0; i < galleryCount; ++i) {
+        Rect page = startDocumentBox(i);
+        behind.push_back(page.x < line.x + 40 && page.x + page.width > line.x + line.width &&
+                         page.y < line.y && page.y + page.height > line.y + line.height);
+        boxes += " " + page.describe();
+    }
+    ASSERT_NE(std::count(behind.begin(), behind.end(), true), 0) << "no page behind " << line.describe() << boxes;
+    makeFolder(galleryCount,
+               [&](int i) { return behind[static_cast<std::size_t>(i)] ? Rgb{0, 0, 0} : Rgb{250, 250, 250}; });
+    ASSERT_TRUE(open()) << seen();
+    input.tapKey(XK_z, {XK_Control_L});
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return showsMessageLine(screen, kLine, message); }))
+        << "the message line does not read over the page: " << seen();
+    input.tapKey(XK_Escape);
+    EXPECT_TRUE(waitForExit().exitedWith(0));
+}
+
+// A folder inside the folder is a collection in a grid: the gallery keeps room for the grid, so
+// the first view shows every child whole beside the folder's own files.
+TEST_F(Gallery, AFolderInsideShowsItsCollectionWholeInTheFirstView) {
+    makeFolder(2, [](int i) { return i == 0 ? Rgb{250, 250, 250} : Rgb{0, 220, 220}; });
+    fs::create_directories(root + "/holiday/trip");
+    const Rgb kChildren[] = {{230, 0, 0}, {0, 220, 0}, {0, 0, 230}, {230, 230, 0}, {230, 0, 230}};
+    for (int i = 0; i < 5; ++i) {
+        Image image{16, 16, std::vector<Rgb>(256, kChildren[i])};
+        std::string error;
+        if (!saveImage(image, root + "/holiday/trip/" + std::to_string(i + 1) + ".png", ImageFormat::Png, &error))
+            FAIL() << error;
+    }
+    galleryCount = 2 + 1 + 5;
+    ASSERT_TRUE(open()) << seen();
+    ASSERT_TRUE(waitUntilStill()) << seen();
+    // Which channels of a child's colour are lit, however the light falls.
+    auto like = [](Rgb colour) {
+        return [=](Rgb c) {
+            auto lit = [](int full, int shown) { return full > 0 ? shown > 90 : shown < 60; };
+            return lit(colour.r, c.r) && lit(colour.g, c.g) && lit(colour.b, c.b);
+        };
+    };
+    for (int i = 0; i < 5; ++i) {
+        PixelTest test = like(kChildren[i]);
+        int top = screenHeight(), bottom = -1, left = screenWidth(), right = -1;
+        for (int y = 0; y < screenHeight(); ++y)
+            for (int x = 0; x < screenWidth(); ++x)
+                if (test(shown.at(x, y))) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        SCOPED_TRACE("child " + std::to_string(i + 1));
+        EXPECT_GE(bottom - top + 1, 40) << "not shown 40 pixels high";
+        EXPECT_TRUE(top > 0 && left > 0 && bottom < screenHeight() - 1 && right < screenWidth() - 1)
+            << "cut by the screen's edge: rows " << top << "-" << bottom << ", columns " << left << "-" << right;
     }
     input.tapKey(XK_Escape);
     EXPECT_TRUE(waitForExit().exitedWith(0));

@@ -68,6 +68,7 @@ struct PhotoFullTexture : WorldScenario {
             if (!saveImage(filler, root + "/photos/filler " + std::to_string(i) + ".png", ImageFormat::Png, &error))
                 throw std::runtime_error(error);
         galleryCount = kDocuments;
+        galleryPageAspect = 2;  // the photograph's, the widest page
     }
     ~PhotoFullTexture() override {
         std::error_code ignored;
@@ -83,7 +84,7 @@ TEST_F(PhotoFullTexture, ADocumentScaledUpUntilItFillsTheScreenShowsItsFullDetai
     parkPointer();
     ASSERT_TRUE(waitForObjectCount(1 + kDocuments)) << seen();
     const ScreenPoint at = startDocumentAt(0);
-    // The box of a square page; the photograph's page is half as high, about the same centre.
+    // The box of a square page; the photograph's page is as high and twice as wide, about the same centre.
     const Rect page = startDocumentBox(0);
     const Rect inside{at.x - page.width / 4, at.y - page.height / 8, page.width / 2, page.height / 4};
     EXPECT_TRUE(isFlat(shown, inside, 24)) << "far off, the page shows its overview's even grey";

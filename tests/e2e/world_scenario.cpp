@@ -83,7 +83,7 @@ bool WorldScenario::chooseMenuItem(const std::string& label) {
 // The program's own layout says where a world of files puts its documents.
 GalleryLayout WorldScenario::gallery() const {
     return GalleryLayout::forDocuments(static_cast<std::size_t>(galleryCount),
-                                       static_cast<double>(screenWidth()) / screenHeight());
+                                       static_cast<double>(screenWidth()) / screenHeight(), galleryPageAspect);
 }
 
 CameraPose WorldScenario::startCamera() const {

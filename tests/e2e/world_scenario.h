@@ -45,6 +45,7 @@ struct WorldScenario : OrrelanWorldTest {
 
     // The documents of a world of files, which stand in its gallery; 0 for the seed's world.
     int galleryCount = 0;
+    double galleryPageAspect = 1;  // of the pages its cells hold: GalleryLayout::cellAspectFor the folder's
     GalleryLayout gallery() const;
     CameraPose startCamera() const;
     WorldPoint documentPlace(int index) const;

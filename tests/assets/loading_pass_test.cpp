@@ -5,18 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "text/screen_text.h"
+#include "assets/document_page.h"
 #include "assets/fill_in.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "gl_test.h"
+#include "pdf_files.h"
 #include "run_folder.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
@@ -322,6 +325,56 @@ TEST_F(LoadingPassTest, AFillInGivesNothingToADocumentDestroyedBeforeItsOverview
     EXPECT_EQ(theTextureRegistry().textureCount(), texturesBefore + files.size() - 1)
         << "the destroyed document's texture was kept";
     delete heldOut;
+    theTextureCache().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A world of files stands at its final sizes before any decode: each page at the shape its
+// file's header tells, in cells of those shapes; a PDF, guessed a portrait page until it is
+// drawn, takes its true landscape shape where it stands, sized as the gallery sizes it.
+TEST_F(LoadingPassTest, EachDocumentStandsAtItsHeadersShapeAndAnOverviewOfAnotherShapeResizesItInPlace) {
+    RunFolder folder;
+    ASSERT_EQ(std::system("convert -size 64x32 xc:red wide.png && convert -size 20x40 xc:blue tall.jpg"), 0);
+    files::PdfImage page{8, 4, std::string(8 * 4 * 3, '\x80')};
+    folder.write("wide.pdf", files::pdfOfImagePages({page}, 288, 144));
+    folder.write("notes.txt", "a page of text\n");
+    const std::vector<std::string> files = {std::filesystem::absolute("wide.png").string(),
+                                            std::filesystem::absolute("tall.jpg").string(),
+                                            std::filesystem::absolute("wide.pdf").string(),
+                                            std::filesystem::absolute("notes.txt").string()};
+    theTextureCache().clear();
+    Scene scene(&camera);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files);
+    const std::vector<PageShape> told = {{1, 0.5f}, {0.5f, 1}, {kPageWidth / float(kPageHeight), 1},
+                                         {kPageWidth / float(kPageHeight), 1}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_FLOAT_EQ(documents[i]->shapeWidth, told[i].width);
+        EXPECT_FLOAT_EQ(documents[i]->shapeHeight, told[i].height);
+        EXPECT_FLOAT_EQ(documents[i]->scale, scene.gallery.pageScale(told[i]));
+    }
+    EXPECT_DOUBLE_EQ(scene.gallery.pageAspect, GalleryLayout::cellAspectFor(told));
+    std::vector<Point3> places;
+    for (const WorldObject* document : documents) places.push_back({document->x, document->y, document->z});
+
+    OverviewFillIn& fillIn = theFillIn();
+    fillIn.begin(documents, camera, scene.gallery);
+    while (!fillIn.done()) fillIn.takeFinished(1000, 1000);
+    const std::vector<PageShape> shown = {told[0], told[1], {1, 0.5f}, told[3]};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_FLOAT_EQ(documents[i]->shapeWidth, shown[i].width);
+        EXPECT_FLOAT_EQ(documents[i]->shapeHeight, shown[i].height);
+        EXPECT_FLOAT_EQ(documents[i]->scale, scene.gallery.pageScale(shown[i]));
+        EXPECT_EQ(documents[i]->x, places[i].x);
+        EXPECT_EQ(documents[i]->y, places[i].y);
+        EXPECT_EQ(documents[i]->z, places[i].z);
+        if (documents[i]->texture != kTextureLoadFailed) releaseSharedTexture(documents[i]->texture);
+        documents[i]->texture = 0;
+    }
     theTextureCache().clear();
 }
 

@@ -58,4 +58,8 @@ long long keeperClockMs();
 
 // `text` fitted to `room` bytes by leaving out its middle ("..."), never
 // inside a UTF-8 character: a long path keeps its start and its own name.
+// Not text's shortenMiddle: each end here gets half the bytes (the end of a
+// set-aside file's name is the time it was set aside), there each end half
+// the characters and the extension whole, in pixels and with "…", which the
+// bitmap font lacks.
 std::string shortenedInMiddle(const std::string& text, std::size_t room);

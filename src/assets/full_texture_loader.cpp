@@ -65,7 +65,6 @@ bool FullTextureLoader::queueThumbnail(PendingThumbnail&& pending) {
 void FullTextureLoader::startWorkers() {
     for (unsigned i = 0; i < threadCount; ++i) {
         workers.emplace_back([this] { work(); });
-        pthread_setname_np(workers.back().native_handle(), "full-texture");  // for a reader of /proc or a debugger
     }
 }
 
@@ -84,7 +83,10 @@ std::size_t FullTextureLoader::decodesInFlight() {
     return inFlight.size();
 }
 
+// Each worker names itself for what it does at the moment, for a reader of
+// /proc or a debugger: "full-texture" only while it decodes one.
 void FullTextureLoader::work() {
+    pthread_setname_np(pthread_self(), "texture-idle");
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || !queue.empty() || !thumbnails.empty(); });
@@ -101,9 +103,9 @@ void FullTextureLoader::writeNextThumbnail(std::unique_lock<std::mutex>& lock) {
     thumbnails.pop_front();
     ++writing;
     lock.unlock();
-    // Named for what it does now, for a reader of /proc or a debugger.
     pthread_setname_np(pthread_self(), "thumbnails");
     writeOverviewThumbnail(pending);
+    pthread_setname_np(pthread_self(), "texture-idle");
     lock.lock();
     --writing;
 }
@@ -115,6 +117,7 @@ void FullTextureLoader::decodeNextJob(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     pthread_setname_np(pthread_self(), "full-texture");
     LevelResult result = decodeLevel(job);
+    pthread_setname_np(pthread_self(), "texture-idle");
     lock.lock();
     inFlight.erase(std::find_if(inFlight.begin(), inFlight.end(), [&](const LevelJob& j) {
         return j.serial == job.serial && j.level == job.level;

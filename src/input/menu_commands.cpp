@@ -77,6 +77,7 @@ void InteractionController::handleMenuRequest() {
         context->closeMenu(kCollectionMenu);
         RadialMenu* menu = new RadialMenu(kGeneralMenu, menuX, menuY, new RadialMenuItem("Exit", ExitItem));
         adoptMenu(menu);
+        menu->wholeLabels = worldOfFiles;  // seven items do not fit the fixed ring whole
         addRingItem(*menu, "Toggle Sky Texturing", ToggleSkyItem);
         addRingItem(*menu, "Toggle Ground Texturing", ToggleGroundItem);
         addRingItem(*menu, "Create new Collection", NewCollectionItem);

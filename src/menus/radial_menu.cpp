@@ -1,7 +1,9 @@
 #include "menus/radial_menu.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "menus/menu_label.h"
 #include "window/window_size.h"
 
 namespace {
@@ -18,6 +20,46 @@ float distance(float ax, float ay, float bx, float by) { return std::sqrt((ax - 
 float neighbourDistance(const std::vector<RadialMenuItem*>& items) {
     return distance(static_cast<int>(items[0]->x), static_cast<int>(items[0]->y), static_cast<int>(items[1]->x),
                     static_cast<int>(items[1]->y));
+}
+
+struct RingBounds {
+    float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
+};
+
+// The extremes of the ring items' centres.
+RingBounds boundsOf(const std::vector<RadialMenuItem*>& items) {
+    RingBounds bounds;
+    for (const RadialMenuItem* item : items) {
+        bounds.maxX = std::fmax(bounds.maxX, item->x);
+        bounds.minX = std::fmin(bounds.minX, item->x);
+        bounds.maxY = std::fmax(bounds.maxY, item->y);
+        bounds.minY = std::fmin(bounds.minY, item->y);
+    }
+    return bounds;
+}
+
+// Discs of a ring sized to its labels are never smaller than the centre item.
+int discRadiusFor(const std::vector<RadialMenuItem*>& items) {
+    int radius = static_cast<int>(kCenterRadius);
+    for (const RadialMenuItem* item : items) radius = std::max(radius, menuLabelReach(item->lines));
+    return radius;
+}
+
+// The smallest ring that keeps `count` discs of that radius 20 apart from each
+// other and from the centre item; a pixel more for the positions' truncation.
+float ringRadiusFor(size_t count, int discRadius) {
+    float radius = kCenterRadius + discRadius + kItemGap;
+    if (count >= 2)
+        radius = std::fmax(radius, static_cast<float>((2 * discRadius + kItemGap) / (2 * std::sin(3.1415926 / count))));
+    return std::ceil(radius) + 1;
+}
+
+// The item whose label makes the discs as large as they are.
+RadialMenuItem* widestLabel(const std::vector<RadialMenuItem*>& items) {
+    RadialMenuItem* widest = nullptr;
+    for (RadialMenuItem* item : items)
+        if (!widest || menuLabelReach(item->lines) > menuLabelReach(widest->lines)) widest = item;
+    return widest;
 }
 
 }  // namespace
@@ -53,8 +95,13 @@ bool RadialMenu::addItem(RadialMenuItem* item) {
     for (const RadialMenuItem* existing : items)
         if (existing->id == item->id) return false;
 
-    ringRadius = kRingStart;
     items.push_back(item);
+    if (wholeLabels) {
+        fitToLabels();
+        keepOnScreen();
+        return true;
+    }
+    ringRadius = kRingStart;
     placeItems();
     for (RadialMenuItem* ringItem : items) ringItem->radius = kItemRadius;
 
@@ -86,6 +133,35 @@ void RadialMenu::placeItems() {
     }
 }
 
+// Labels start on one line. While the ring would not fit the window, the
+// label that sets the discs' size goes onto two lines, the widest first, so
+// a large screen keeps every label on one line. A window too small even then
+// gets the whole ring shrunk to it, its discs with it (their lines then cut).
+void RadialMenu::fitToLabels() {
+    for (RadialMenuItem* item : items) item->lines = {item->label};
+    const WindowSize screen = drawnFrameSize();
+    float width = 0, height = 0;
+    for (;;) {
+        const int discRadius = discRadiusFor(items);
+        ringRadius = ringRadiusFor(items.size(), discRadius);
+        placeItems();
+        for (RadialMenuItem* ringItem : items) ringItem->radius = static_cast<float>(discRadius);
+        RingBounds bounds = boundsOf(items);
+        width = bounds.maxX - bounds.minX + 2 * discRadius;
+        height = bounds.maxY - bounds.minY + 2 * discRadius;
+        if (width <= screen.width && height <= screen.height) return;
+        RadialMenuItem* widest = widestLabel(items);
+        std::vector<std::string> wrapped = twoLineLabel(widest->label);
+        if (widest->lines.size() > 1 || menuLabelReach(wrapped) >= menuLabelReach(widest->lines)) break;
+        widest->lines = wrapped;
+    }
+    const float scale = std::fmin(screen.width / width, screen.height / height);
+    const float discRadius = std::floor(items[0]->radius * scale);
+    ringRadius *= scale;
+    placeItems();
+    for (RadialMenuItem* ringItem : items) ringItem->radius = discRadius;
+}
+
 // Kept within the window, the frame it is drawn in. A ring wider or taller
 // than the window is aligned with its right or top edge.
 void RadialMenu::keepOnScreen() {
@@ -94,13 +170,8 @@ void RadialMenu::keepOnScreen() {
     float screenWidth = static_cast<float>(screen.width);
     float screenHeight = static_cast<float>(screen.height);
     float reach = items[0]->radius;
-    float maxX = -10000000, minX = 10000000, maxY = -10000000, minY = 10000000;
-    for (const RadialMenuItem* item : items) {
-        maxX = std::fmax(maxX, item->x);
-        minX = std::fmin(minX, item->x);
-        maxY = std::fmax(maxY, item->y);
-        minY = std::fmin(minY, item->y);
-    }
+    const RingBounds bounds = boundsOf(items);
+    const float maxX = bounds.maxX, minX = bounds.minX, maxY = bounds.maxY, minY = bounds.minY;
     if (screenWidth < centerX + maxX + reach)
         offsetX = screenWidth - (centerX + maxX + reach);
     else if (centerX + minX - reach < 0)

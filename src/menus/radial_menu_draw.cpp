@@ -2,16 +2,17 @@
 // centred on it. Reads the menu and changes nothing in it.
 #include <GL/glut.h>
 
+#include "menus/menu_label.h"
 #include "menus/radial_menu.h"
 #include "overlay/fan.h"
 #include "window/window_pixels.h"
 
 namespace {
 
-void* const kLabelFont = GLUT_BITMAP_TIMES_ROMAN_24;
-
-int textWidth(const std::string& text) {
-    return glutBitmapLength(kLabelFont, reinterpret_cast<const unsigned char*>(text.c_str()));
+// Centred on x, its baseline at y.
+void drawLine(const std::string& text, float x, float y) {
+    glRasterPos2f(x - menuLabelWidth(text) / 2, y);
+    for (char c : text) glutBitmapCharacter(menuLabelFont(), c);
 }
 
 }  // namespace
@@ -44,20 +45,17 @@ void RadialMenuItem::draw(float dx, float dy) const {
     glEnable(GL_DEPTH_TEST);
 }
 
-// The label loses characters from its end until it is narrower than the
-// item's diameter; its baseline lies at the item's centre.
+// A label of a menu of fixed sizes loses characters from its end until it is
+// narrower than the item's diameter, its baseline at the item's centre. Lines
+// laid out for a disc sized to them are centred on it together; only a disc
+// shrunk to a screen too small for them cuts them.
 void RadialMenuItem::drawLabel(float dx, float dy) const {
     glDisable(GL_DEPTH_TEST);
     beginWindowPixels();
     glColor3f(0, 0, 0);
-    std::string text = label;
-    int width = textWidth(text);
-    for (size_t cut = 1; 2 * radius <= width && !text.empty(); ++cut) {
-        text = label.substr(0, label.size() - cut);
-        width = textWidth(text);
-    }
-    glRasterPos2f(dx + x - width / 2, dy + y);
-    for (char c : text) glutBitmapCharacter(kLabelFont, c);
+    if (lines.empty()) drawLine(cutToDiameter(label, radius), dx + x, dy + y);
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawLine(cutToDiameter(lines[i], radius), dx + x, dy + y + menuLineBaseline(i, lines.size()));
     endWindowPixels();
     glEnable(GL_DEPTH_TEST);
 }

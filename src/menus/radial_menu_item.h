@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr int kNoMenuItem = -1;
 
@@ -11,6 +12,9 @@ struct RadialMenuItem {
     float y = 0;       // the same vertically, bottom-left origin, up positive
     float radius = 0;  // disc and hit radius, pixels
     std::string label;
+    // The label as a menu that keeps labels whole draws it, on one line or
+    // two; empty in a menu of fixed sizes, which cuts the label to the disc.
+    std::vector<std::string> lines;
     float red = 0.6f;  // a pale green at half opacity
     float green = 0.7f;
     float blue = 0.6f;

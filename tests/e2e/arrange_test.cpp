@@ -140,8 +140,9 @@ TEST_F(Arranging, ArrangeByDateGlidesThePagesIntoDateOrderAndCtrlZBringsThemBack
     ASSERT_TRUE(openWorld());
     ScreenPoint ground = groundPoint();
     ASSERT_TRUE(openGeneralMenuOfFiles(ground.x, ground.y)) << "no general menu with the arrange items";
-    ASSERT_TRUE(chooseMenuItem("Arrange by Date"));
-    deselect();  // the item's click also picked under it
+    // Low in the item, on the ground below the pages, so that its release selects none: the
+    // glide is watched from the moment the menu closes.
+    ASSERT_TRUE(chooseMenuItem("Arrange by Date", 0.7f));
 
     // On the way, the oldest picture is seen between its place and the first one.
     bool seenGliding = false;
@@ -159,6 +160,39 @@ TEST_F(Arranging, ArrangeByDateGlidesThePagesIntoDateOrderAndCtrlZBringsThemBack
     EXPECT_TRUE(waitUntilShown([&](const Image& screen) {
         return standInOrder(screen, kOpeningOrder) && showsMessageLine(screen, 6, "Undone: Arrange by Date");
     })) << "not back where they opened: " << places(shown);
+    ASSERT_TRUE(leave());
+}
+
+// The seven items on a 1024 x 768 screen, opened on its bottom edge: the ring is lifted onto the
+// screen whole, every label reads whole, and a click low in its lowest disc runs that item.
+TEST_F(Arranging, TheSevenItemMenuOpenedAtTheBottomEdgeIsWholeOnTheScreenAndItsLowestItemRuns) {
+    ASSERT_TRUE(openWorld());
+    const Image before = shown;
+    const int pressX = screenWidth() / 2, pressY = screenHeight() - 2;
+    ASSERT_TRUE(openGeneralMenuOfFiles(pressX, pressY)) << "the labels are not whole where they belong";
+
+    const std::vector<MenuItemSpot> items = generalMenuOfFilesAt(pressX, pressY, screenWidth(), screenHeight());
+    const MenuItemSpot* lowest = &items.front();
+    const MenuItemSpot* byDate = nullptr;
+    for (const MenuItemSpot& item : items) {
+        if (item.y + item.radius > lowest->y + lowest->radius) lowest = &item;
+        if (item.label == "Arrange by Date") byDate = &item;
+    }
+    ASSERT_NE(byDate, nullptr);
+    EXPECT_LE(lowest->y + lowest->radius, screenHeight()) << "\"" << lowest->label << "\" runs off the bottom";
+    EXPECT_GE(byDate->y + byDate->radius, lowest->y + lowest->radius - 1) << "\"Arrange by Date\" is not lowest";
+    // Just inside the lowest rim, the half-opacity green over what was there before.
+    const int rimX = byDate->x, rimY = byDate->y + byDate->radius - 4;
+    const Rgb under = before.at(rimX, rimY), drawn = shown.at(rimX, rimY);
+    const int green[] = {153, 178, 153}, was[] = {under.r, under.g, under.b}, is[] = {drawn.r, drawn.g, drawn.b};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(is[c], (green[c] + was[c]) / 2.0, 8) << "no disc at its rim: " << drawn.describe() << " over "
+                                                          << under.describe();
+
+    input.click(rimX, byDate->y + byDate->radius * 3 / 4);
+    deselect();
+    EXPECT_TRUE(waitUntilShown([&](const Image& screen) { return standInOrder(screen, kByDate); }))
+        << "the click low in \"Arrange by Date\" did not arrange: " << places(shown);
     ASSERT_TRUE(leave());
 }
 

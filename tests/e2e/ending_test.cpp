@@ -42,7 +42,7 @@ long threadTime(int pid, const std::string& name) {
     return -1;
 }
 
-// The full-texture worker is made with its first job, which it begins at once.
+// A full-texture worker bears that name only while it decodes (idle it is "texture-idle").
 bool theWorkerDecodes(int pid) { return threadTime(pid, "full-texture") >= 0; }
 
 struct Ending : WorldScenario {
@@ -119,25 +119,28 @@ TEST_P(EndingSignal, SavesTheLastChangeAndEndsWithTheSignalsStatus) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
-// A 9000 x 9000 PNG takes about a second to decode for its full texture: flown to, its page asks
-// for it, and Escape comes as the worker begins. The save is made, and the program ends well
-// before the decode could have (an end that waits for it takes about as long as the decode).
+// A 9000 x 9000 PNG takes about a second to decode for its full texture. Among small neighbours
+// its page starts too small to ask for one; framed by a double click, it asks, and Escape comes
+// as a worker begins. The save is made, and the program ends well before the decode could have
+// (an end that waits for it takes about as long as the decode).
 TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
-    fs::copy_file(files::flatPng(9000, 9000), pictures + "/large.png");
-    galleryCount = 1;
+    fs::copy_file(files::flatPng(9000, 9000), pictures + "/a-large.png");
+    constexpr int kNeighbours = 24;
+    for (int i = 0; i < kNeighbours; ++i)
+        fs::copy_file(files::flatPng(64, 64), pictures + "/b-" + std::to_string(i) + ".png");
+    galleryCount = 1 + kNeighbours;
     ASSERT_TRUE(openWorld({pictures}));
-    ASSERT_TRUE(waitForObjectCount(2)) << seen();
+    ASSERT_TRUE(waitForObjectCount(2 + kNeighbours)) << seen();
+    ASSERT_FALSE(theWorkerDecodes(program.process.pid)) << "the small page already asked for its full texture";
+    ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
     const ScreenPoint at = startDocumentAt(0);
     input.click(at.x, at.y);
+    input.click(at.x, at.y);  // a double click frames the page: it stands most of the screen's height
     parkPointer();
-    ASSERT_TRUE(waitUntilShown([](const Image& screen) { return showsNameLine(screen, 1, "File: large.png"); }))
-        << "not selected";
-    ASSERT_TRUE(lightTheGround()) << "y changed nothing on screen";
-    input.tapKey(XK_space);  // flies close: the page stands large
     ASSERT_TRUE(waitUntil([&] { return theWorkerDecodes(program.process.pid) || !program.running(); }, kLongWait,
-                          std::chrono::milliseconds(5)) &&
+                          std::chrono::milliseconds(2)) &&
                 program.running())
-        << "no full texture was decoded";
+        << "no full texture was decoded; " << seen();
 
     input.gap = std::chrono::milliseconds(0);  // the time measured is the program's alone
     const auto escape = std::chrono::steady_clock::now();
@@ -150,11 +153,11 @@ TEST_F(Ending, EscapeWhileAFullTextureDecodesSavesAndEndsAtOnce) {
     // The bound follows the machine: a loaded one (or a sanitized build) decodes slower and ends
     // slower alike, so the end is compared with one decode of the same file made here.
     const auto decodeStart = std::chrono::steady_clock::now();
-    const DecodedPixels decoded = decodeFile((pictures + "/large.png").c_str(), DecodeLimits{8192, false, 0});
+    const DecodedPixels decoded = decodeFile((pictures + "/a-large.png").c_str(), DecodeLimits{8192, false, 0});
     const auto decodeTook =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - decodeStart);
     std::printf("one decode of the same file here: %lld ms\n", static_cast<long long>(decodeTook.count()));
-    EXPECT_LT(took, std::max(std::chrono::milliseconds(250), decodeTook * 6 / 10)) << "the end waited for the decode";
+    EXPECT_LT(took, std::max(std::chrono::milliseconds(250), decodeTook / 4)) << "the end waited for the decode";
 }
 
 // A save that fails on the way out is said on standard error, and the exit status says so too.

@@ -45,7 +45,9 @@ bool WorldScenario::waitForObjectCount(int count) {
 
 bool WorldScenario::menuShown(const std::vector<MenuItemSpot>& items, const Image& screen) const {
     return std::all_of(items.begin(), items.end(), [&](const MenuItemSpot& item) {
-        return showsText(screen, BitmapFont::TimesRoman24, item.labelX, item.labelY, item.label);
+        return std::all_of(item.lines.begin(), item.lines.end(), [&](const MenuLabelLine& line) {
+            return showsText(screen, BitmapFont::TimesRoman24, line.x, line.y, line.text);
+        });
     });
 }
 
@@ -67,17 +69,16 @@ bool WorldScenario::openCollectionMenu(int x, int y) {
     return openMenuShowing(collectionMenuAt(x, y, screenWidth(), screenHeight()), x, y);
 }
 
-bool WorldScenario::chooseMenuItem(const std::string& label) {
+bool WorldScenario::chooseMenuItem(const std::string& label, float lower) {
     const MenuItemSpot* item = findItem(menu, label);
     if (!item) {
         ADD_FAILURE() << "no item \"" << label << "\" in the menu opened last";
         return false;
     }
-    input.click(item->x, item->y);
-    const MenuItemSpot first = menu.front();
-    return waitUntilShown([&](const Image& screen) {
-        return !showsText(screen, BitmapFont::TimesRoman24, first.labelX, first.labelY, first.label);
-    });
+    input.click(item->x, item->y + static_cast<int>(lower * item->radius));
+    const MenuLabelLine first = menu.front().lines.front();
+    return waitUntilShown(
+        [&](const Image& screen) { return !showsText(screen, BitmapFont::TimesRoman24, first.x, first.y, first.text); });
 }
 
 // The program's own layout says where a world of files puts its documents.

@@ -40,8 +40,9 @@ struct WorldScenario : OrrelanWorldTest {
     bool openCollectionMenu(int x, int y);
     bool menuShown(const std::vector<MenuItemSpot>& items, const Image& screen) const;
     // Left click on the item of `menu` with that label, then wait until the menu has closed.
-    // (The click's release also picks what lies under it, so the selection changes.)
-    bool chooseMenuItem(const std::string& label);
+    // (The click's release also picks what lies under it, so the selection changes.) `lower`:
+    // that fraction of the item's radius below its centre, to click clear of what stands there.
+    bool chooseMenuItem(const std::string& label, float lower = 0);
 
     // The documents of a world of files, which stand in its gallery; 0 for the seed's world.
     int galleryCount = 0;

@@ -37,17 +37,23 @@ double depthOf(const CameraPose& camera, WorldPoint point) {
     return dot({point.x - camera.x, point.y - camera.y, point.z - camera.z}, forward);
 }
 
-// Labels lose characters from the end until narrower than the item's diameter; the baseline is
-// at the item's centre.
+int labelWidth(const std::string& text) { return textMask(BitmapFont::TimesRoman24, text).advance; }
+
+// Labels of a menu of fixed sizes lose characters from the end until narrower than the item's
+// diameter, the baseline at the item's centre; whole labels' lines lie at their own baselines.
 MenuItemSpot spot(const expected::ScreenDisc& disc, int height) {
-    std::string text = disc.label;
-    int width = textMask(BitmapFont::TimesRoman24, text).advance;
-    while (2 * disc.radius <= width && !text.empty()) {
-        text.pop_back();
-        width = textMask(BitmapFont::TimesRoman24, text).advance;
+    const int centreFromBottom = height - disc.y;
+    MenuItemSpot item{"", disc.x, disc.y, disc.radius, {}};
+    if (disc.lines.empty()) {
+        std::string text = disc.label;
+        while (2 * disc.radius <= labelWidth(text) && !text.empty()) text.pop_back();
+        item.lines.push_back({text, disc.x - labelWidth(text) / 2, centreFromBottom});
     }
-    int centreFromBottom = height - disc.y;
-    return {text, disc.x, disc.y, disc.radius, disc.x - width / 2, centreFromBottom};
+    for (size_t i = 0; i < disc.lines.size(); ++i)
+        item.lines.push_back(
+            {disc.lines[i], disc.x - labelWidth(disc.lines[i]) / 2, centreFromBottom + disc.baselines[i]});
+    item.label = disc.lines.empty() ? item.lines.front().text : disc.label;
+    return item;
 }
 
 std::vector<MenuItemSpot> spots(const expected::MenuLayout& layout, int height) {
@@ -112,7 +118,7 @@ std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height) {
 }
 
 std::vector<MenuItemSpot> generalMenuOfFilesAt(int x, int y, int width, int height) {
-    return spots(expected::generalMenuOfFilesAt(x, y, width, height), height);
+    return spots(expected::generalMenuOfFilesAt(x, y, width, height, labelWidth), height);
 }
 
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height) {

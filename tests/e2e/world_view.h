@@ -50,11 +50,15 @@ std::vector<WorldPoint> gridLayout(WorldPoint parent, int children);
 
 // A radial menu as it must open at a right press at (x, y): item centres in screen pixels,
 // the ring shifted to stay on a screen of that size (the expected layouts of the test support).
+struct MenuLabelLine {
+    std::string text;  // as drawn: a label of a menu of fixed sizes may be cut to its disc
+    int x = 0, y = 0;  // GL raster position (bottom-left origin)
+};
 struct MenuItemSpot {
-    std::string label;
-    int x = 0, y = 0;  // centre, screen pixels
+    std::string label;  // the label as drawn: whole, or cut to a disc of fixed size
+    int x = 0, y = 0;   // centre, screen pixels
     int radius = 0;
-    int labelX = 0, labelY = 0;  // GL raster position of the label (bottom-left origin)
+    std::vector<MenuLabelLine> lines;  // one, or two where a whole label is wrapped
 };
 std::vector<MenuItemSpot> generalMenuAt(int x, int y, int width, int height);     // "Exit" first
 std::vector<MenuItemSpot> collectionMenuAt(int x, int y, int width, int height);  // top, right, bottom, left

@@ -4,6 +4,9 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "gl_test.h"
 #include "general_menu.h"
 
@@ -68,4 +71,45 @@ TEST_F(ShortWindowMenuTest, TheItemDrawnUnderThePointerIsTheItemHit) {
     EXPECT_TRUE(drawnAt(400, shiftedUp + 230)) << "the top item is not drawn inside the window";
     EXPECT_EQ(high->hitTest(400, height - (shiftedUp + 230)), 200);
     EXPECT_EQ(high->hitTest(400, height - shiftedUp), 100);
+}
+
+namespace {
+
+// A window 450 pixels high: too low for seven whole labels even on two lines.
+struct LowWindowMenuTest : ShortWindowMenuTest {
+    void SetUp() override {
+        fullHeight = windowHeight();
+        resizeTo(450);
+        GlTest::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(LowWindowMenuTest, AMenuOfWholeLabelsShrinksWholeOntoAWindowTooLowForIt) {
+    const int height = windowHeight();
+    ASSERT_EQ(height, 450);
+    const char* const labels[] = {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection",
+                                  "Arrange by Name", "Arrange by Date", "Arrange by Size", "Group Selected"};
+    RadialMenu menu("general menu", 400, height - 1, new RadialMenuItem("Exit", 100));
+    menu.wholeLabels = true;
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(menu.addItem(new RadialMenuItem(labels[i], 200 + i)));
+    const float radius = menu.items[0]->radius;
+    EXPECT_LT(radius, 80) << "not shrunk";
+    const int shiftedX = static_cast<int>(menu.centerX + menu.offsetX);
+    const int shiftedY = static_cast<int>(menu.centerY + menu.offsetY);
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+        const RadialMenuItem& a = *menu.items[i];
+        const float x = shiftedX + a.x, y = shiftedY + a.y;
+        EXPECT_TRUE(y - a.radius >= 0 && y + a.radius <= height && x - a.radius >= 0) << a.label;
+        const RadialMenuItem& b = *menu.items[(i + 1) % menu.items.size()];
+        EXPECT_GE(std::hypot(a.x - b.x, a.y - b.y), a.radius + b.radius) << a.label << " and " << b.label;
+        EXPECT_EQ(menu.hitTest(static_cast<int>(x), height - static_cast<int>(y)), a.id) << a.label;
+    }
+    // Drawn, the cut lines stay inside their discs: no ink below the lowest disc's centre by more than its radius.
+    clearTo(1, 1, 1);
+    menu.draw();
+    int lowest = height;
+    for (const RadialMenuItem* item : menu.items) lowest = std::min(lowest, static_cast<int>(shiftedY + item->y - radius));
+    EXPECT_FALSE(findInk(readRegion(0, 0, windowWidth(), std::max(lowest, 1))).found()) << "ink below every disc";
 }

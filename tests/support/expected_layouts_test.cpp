@@ -3,6 +3,7 @@
 // look for the program's output in the wrong place, or accept the program's own slip.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,15 +88,48 @@ TEST(ExpectedMenus, RingIsShiftedOntoTheScreenWithItsCentreItem) {
                  "general menu at the right edge");
 }
 
-// Seven items do not fit around the first ring: it grows to 300, and neighbours 259.9 apart
-// leave each item a radius of 119 with the gap of 20.
-TEST(ExpectedMenus, CrowdedRingStopsGrowingAndItsItemsShrink) {
-    expected::MenuLayout files = expected::generalMenuOfFilesAt(960, 540, 1920, 1080);
-    ASSERT_EQ(files.ring.size(), 7u);
-    for (const expected::ScreenDisc& d : files.ring) EXPECT_EQ(d.radius, 119) << d.label;
-    expectPixels(centres({files.centre, files.ring[0], files.ring[1]}), {{960, 540}, {960, 240}, {1194, 353}},
-                 "general menu of a world of files");
-    EXPECT_EQ(files.ring[6].label, "Group Selected");
+// The advances of the labels and their halves in 24-point Times Roman, as GLUT measures them.
+int timesWidth(const std::string& text) {
+    static const std::map<std::string, int> widths = {
+        {"Toggle Sky Texturing", 216}, {"Toggle Ground Texturing", 256}, {"Create new Collection", 217},
+        {"Arrange by Name", 175},      {"Arrange by Date", 161},         {"Arrange by Size", 155},
+        {"Group Selected", 151},       {"Toggle Sky", 111},              {"Toggle Ground", 151},
+        {"Texturing", 99},             {"Create new", 111},              {"Collection", 100},
+        {"Toggle", 65},                {"Sky Texturing", 146},           {"Ground Texturing", 186},
+        {"Create", 64},                {"new Collection", 148},          {"Arrange", 72},
+        {"by Name", 98},               {"by Date", 84},                  {"by Size", 78},
+        {"Arrange by", 101},           {"Name", 59},                     {"Date", 45},
+        {"Size", 39},                  {"Group", 59},                    {"Selected", 87}};
+    auto found = widths.find(text);
+    return found == widths.end() ? 1000 : found->second;
+}
+
+// Seven whole labels on one line need discs of 137 on a ring of 340: 920 rows, too tall for
+// 768, so the three widest go onto two lines, widest first, until discs of 97 on a ring of 248
+// fit; 1080 rows hold the single lines.
+TEST(ExpectedMenus, AWorldOfFilesMenuWrapsItsWidestLabelsOnlyWhereTheScreenNeedsIt) {
+    expected::MenuLayout small = expected::generalMenuOfFilesAt(512, 384, 1024, 768, timesWidth);
+    ASSERT_EQ(small.ring.size(), 7u);
+    for (const expected::ScreenDisc& d : small.ring) EXPECT_EQ(d.radius, 97) << d.label;
+    expectPixels(centres({small.centre, small.ring[0]}), {{512, 384}, {512, 384 - 248}}, "on 1024x768");
+    EXPECT_EQ(small.ring[1].lines, (std::vector<std::string>{"Toggle Ground", "Texturing"}));
+    EXPECT_EQ(small.ring[1].baselines, (std::vector<int>{8, -21}));
+    EXPECT_EQ(small.ring[2].lines, (std::vector<std::string>{"Create new", "Collection"}));
+    EXPECT_EQ(small.ring[0].lines, (std::vector<std::string>{"Toggle Sky", "Texturing"}));
+    EXPECT_EQ(small.ring[3].lines, (std::vector<std::string>{"Arrange by Name"}));
+    EXPECT_EQ(small.ring[3].baselines, (std::vector<int>{-6}));
+    EXPECT_EQ(small.ring[6].label, "Group Selected");
+
+    expected::MenuLayout large = expected::generalMenuOfFilesAt(960, 540, 1920, 1080, timesWidth);
+    for (const expected::ScreenDisc& d : large.ring) {
+        EXPECT_EQ(d.radius, 137) << d.label;
+        EXPECT_EQ(d.lines, std::vector<std::string>{d.label});
+    }
+    expectPixels(centres({large.ring[0]}), {{960, 540 - 340}}, "on 1920x1080");
+
+    // At the bottom edge the whole ring is lifted onto the screen.
+    expected::MenuLayout low = expected::generalMenuOfFilesAt(512, 767, 1024, 768, timesWidth);
+    for (const expected::ScreenDisc& d : low.ring) EXPECT_TRUE(expected::liesOnScreen(d, 1024, 768)) << d.label;
 }
 
 TEST(ExpectedMenus, DiscOnScreenOnlyWhenWhollyInside) {

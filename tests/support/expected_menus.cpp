@@ -58,17 +58,104 @@ float fitShift(float centre, float lowest, float highest, float reach, float lim
     return 0;
 }
 
-MenuLayout layOut(const std::string& name, const char* centreLabel, const std::vector<std::string>& labels, int x,
-                  int y, int width, int height) {
-    float itemRadius = kRingItemRadius;
-    std::vector<Offset> offsets = crowdedRing(labels.size(), &itemRadius);
+// The extremes of the items' centres.
+struct Bounds {
     float minX = 10000000, maxX = -10000000, minY = 10000000, maxY = -10000000;
+};
+Bounds boundsOf(const std::vector<Offset>& offsets) {
+    Bounds b;
     for (const Offset& o : offsets) {
-        minX = std::min(minX, o.x);
-        maxX = std::max(maxX, o.x);
-        minY = std::min(minY, o.y);
-        maxY = std::max(maxY, o.y);
+        b.minX = std::min(b.minX, o.x);
+        b.maxX = std::max(b.maxX, o.x);
+        b.minY = std::min(b.minY, o.y);
+        b.maxY = std::max(b.maxY, o.y);
     }
+    return b;
+}
+
+// A ring sized to whole labels. A line's ink reaches 17 rows above its baseline and 5 below;
+// a second line is 29 rows lower; the lines' ink together is centred on the disc, and the disc
+// holds it 8 pixels inside its rim, never smaller than the centre item.
+constexpr int kInkAbove = 17, kInkBelow = 5, kLinePitch = 29, kLabelMargin = 8;
+
+struct LabelLines {
+    std::vector<std::string> lines;
+    std::vector<int> baselines;
+    int reach = 0;  // the radius a disc needs for them
+};
+
+LabelLines arranged(std::vector<std::string> lines, const LabelWidth& labelWidth) {
+    LabelLines label;
+    label.lines = std::move(lines);
+    const int count = static_cast<int>(label.lines.size());
+    const int top = (kInkAbove + kInkBelow + kLinePitch * (count - 1)) / 2;  // rows from the centre, truncated
+    double reach = 0;
+    for (int i = 0; i < count; ++i) {
+        const int baseline = top - kInkAbove - kLinePitch * i;
+        label.baselines.push_back(baseline);
+        const int w = labelWidth(label.lines[i]);
+        const int right = w - w / 2;  // drawn from the centre less half the width, truncated
+        reach = std::max({reach, std::hypot(right, baseline + kInkAbove), std::hypot(right, baseline - kInkBelow)});
+    }
+    label.reach = static_cast<int>(std::ceil(reach)) + kLabelMargin;
+    return label;
+}
+
+// At the space that leaves the wider of the two lines the narrowest.
+LabelLines wrapped(const std::string& text, const LabelWidth& labelWidth) {
+    std::vector<std::string> best = {text};
+    int narrowest = labelWidth(text);
+    for (size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1)) {
+        std::string first = text.substr(0, space), second = text.substr(space + 1);
+        int wider = std::max(labelWidth(first), labelWidth(second));
+        if (!first.empty() && !second.empty() && wider < narrowest) {
+            narrowest = wider;
+            best = {first, second};
+        }
+    }
+    return arranged(best, labelWidth);
+}
+
+// Labels start on one line; while the ring is too big for the screen, the label that sets the
+// discs' size is wrapped, as long as that makes it smaller. A screen too small even so gets the
+// ring and its discs scaled down to it.
+std::vector<Offset> ringForLabels(const std::vector<std::string>& texts, int width, int height,
+                                  const LabelWidth& labelWidth, std::vector<LabelLines>* labels, float* itemRadius) {
+    labels->clear();
+    for (const std::string& text : texts) labels->push_back(arranged({text}, labelWidth));
+    for (;;) {
+        size_t widest = 0;
+        for (size_t i = 0; i < labels->size(); ++i)
+            if ((*labels)[i].reach > (*labels)[widest].reach) widest = i;
+        const int radius = std::max(static_cast<int>(kCentreItemRadius), (*labels)[widest].reach);
+        float ring = kCentreItemRadius + radius + kItemGap;
+        if (texts.size() >= 2)
+            ring = std::max(ring, static_cast<float>((2 * radius + kItemGap) / (2 * std::sin(kFullTurn / 2 / texts.size()))));
+        ring = std::ceil(ring) + 1;
+        std::vector<Offset> offsets = ringOffsets(texts.size(), ring);
+        const Bounds b = boundsOf(offsets);
+        const float across = b.maxX - b.minX + 2 * radius, up = b.maxY - b.minY + 2 * radius;
+        *itemRadius = static_cast<float>(radius);
+        if (across <= width && up <= height) return offsets;
+        LabelLines twoLines = wrapped(texts[widest], labelWidth);
+        if ((*labels)[widest].lines.size() == 1 && twoLines.reach < (*labels)[widest].reach) {
+            (*labels)[widest] = twoLines;
+            continue;
+        }
+        const float scale = std::min(width / across, height / up);
+        *itemRadius = std::floor(radius * scale);
+        return ringOffsets(texts.size(), ring * scale);
+    }
+}
+
+MenuLayout layOut(const std::string& name, const char* centreLabel, const std::vector<std::string>& labels, int x,
+                  int y, int width, int height, const LabelWidth& labelWidth = nullptr) {
+    float itemRadius = kRingItemRadius;
+    std::vector<LabelLines> wholeLabels;
+    std::vector<Offset> offsets = labelWidth ? ringForLabels(labels, width, height, labelWidth, &wholeLabels, &itemRadius)
+                                             : crowdedRing(labels.size(), &itemRadius);
+    const Bounds bounds = boundsOf(offsets);
+    const float minX = bounds.minX, maxX = bounds.maxX, minY = bounds.minY, maxY = bounds.maxY;
     // The menu's centre in GL window pixels (rows from the bottom), then shifted to fit.
     const float centreX = static_cast<float>(x);
     const float centreY = static_cast<float>(height - y);
@@ -87,9 +174,14 @@ MenuLayout layOut(const std::string& name, const char* centreLabel, const std::v
         layout.hasCentre = true;
         layout.centre = onScreen(centreX + shiftX, std::trunc(centreY) + shiftY, kCentreItemRadius, centreLabel);
     }
-    for (size_t i = 0; i < offsets.size(); ++i)
+    for (size_t i = 0; i < offsets.size(); ++i) {
         layout.ring.push_back(onScreen(std::trunc(centreX + shiftX) + offsets[i].x,
                                        std::trunc(centreY + shiftY) + offsets[i].y, itemRadius, labels[i]));
+        if (!wholeLabels.empty()) {
+            layout.ring.back().lines = wholeLabels[i].lines;
+            layout.ring.back().baselines = wholeLabels[i].baselines;
+        }
+    }
     return layout;
 }
 
@@ -112,11 +204,11 @@ MenuLayout generalMenuAt(int x, int y, int width, int height) {
                   {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection"}, x, y, width, height);
 }
 
-MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height) {
+MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height, const LabelWidth& labelWidth) {
     return layOut("general menu", "Exit",
                   {"Toggle Sky Texturing", "Toggle Ground Texturing", "Create new Collection", "Arrange by Name",
                    "Arrange by Date", "Arrange by Size", "Group Selected"},
-                  x, y, width, height);
+                  x, y, width, height, labelWidth);
 }
 
 MenuLayout collectionMenuAt(int x, int y, int width, int height) {

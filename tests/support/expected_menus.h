@@ -4,7 +4,9 @@
 // shows as a difference. Pure arithmetic; it reads no screen.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace expected {
@@ -12,11 +14,20 @@ namespace expected {
 // An item's disc, its centre in screen pixels with the top-left origin of the pointer and of
 // screen captures.
 struct ScreenDisc {
-    int x = 0;
-    int y = 0;
-    int radius = 0;
+    ScreenDisc(int centreX = 0, int centreY = 0, int discRadius = 0, std::string text = "")
+        : x(centreX), y(centreY), radius(discRadius), label(std::move(text)) {}
+    int x;
+    int y;
+    int radius;
     std::string label;
+    // A menu that keeps labels whole: the label's lines and each one's baseline in rows up from
+    // the centre. Empty for the menus of fixed sizes, whose label is cut to the disc instead.
+    std::vector<std::string> lines;
+    std::vector<int> baselines;
 };
+
+// The advance of a label in the menus' font (24-point Times Roman), pixels.
+using LabelWidth = std::function<int(const std::string&)>;
 
 struct MenuLayout {
     std::string name;
@@ -30,8 +41,9 @@ struct MenuLayout {
 // width x height pixels.
 MenuLayout generalMenuAt(int x, int y, int width, int height);
 MenuLayout collectionMenuAt(int x, int y, int width, int height);
-// A world of files' general menu: the four items that arrange and group after the three.
-MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height);
+// A world of files' general menu: the four items that arrange and group after the three, every
+// label whole, the discs sized to the widest and the whole ring on the screen.
+MenuLayout generalMenuOfFilesAt(int x, int y, int width, int height, const LabelWidth& labelWidth);
 
 // The disc lies wholly inside the screen.
 bool liesOnScreen(const ScreenDisc& disc, int width, int height);

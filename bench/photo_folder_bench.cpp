@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "assets/decode_pool.h"
+#include "assets/fill_in.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
 #include "bench_world.h"
@@ -182,6 +183,35 @@ double walkPast(bench::BenchWorld& world, std::size_t count) {
     return secondsSince(start);
 }
 
+// The world as the program opens a folder: drawn at once, its documents in
+// place and waiting, then filled in frame by frame; the frames' times meanwhile.
+int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& documents, int width, int height) {
+    bench::InFolder inWorld(ORRELAN_WORLD_DATA);
+    Clock::time_point start = Clock::now();
+    loadSkyTextures(*world.scene);
+    placeFillingWorld(*world.scene, documents);
+    theFillIn().start(world.camera);
+    world.frame();
+    const double toFirstFrame = secondsSince(start);
+    std::vector<double> frames;
+    while (theFillIn().active()) {
+        Clock::time_point frameStart = Clock::now();
+        world.frame();
+        frames.push_back(secondsSince(frameStart) * 1000);
+        bench::pumpEvents();
+    }
+    const double toAllIn = secondsSince(start);
+    world.frame();
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double share) { return frames.empty() ? 0.0 : frames[std::size_t(share * (frames.size() - 1))]; };
+    std::printf("%zu x %dx%d filling in, %.0f ms of uploads a frame: first frame with every document in place %.3f s, every overview in %.2f s; "
+                "%zu frames while loading: median %.1f ms, 95th %.1f ms, longest %.1f ms\n",
+                documents.size(), width, height, world.app.fillInBudgetMs, toFirstFrame, toAllIn, frames.size(), at(0.5), at(0.95), at(1.0));
+    std::printf("  textures %zu; resident after every overview %.0f MiB\n", theTextureRegistry().textureCount(),
+                bench::residentBytes() / 1048576);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,7 +219,7 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil | --fill-in [BUDGET_MS]]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
@@ -197,10 +227,18 @@ int main(int argc, char** argv) {
     // --no-devil: without DevIL's decode beside it, for the large worlds and a second opening.
     const bool devilBeside = std::none_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--no-devil"); });
     const bool withPdfs = argc > 3 && !std::strcmp(argv[3], "--with-pdfs");
+    // --fill-in: the world drawn at once and filled in, as the program opens it.
+    const bool fillIn = std::any_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--fill-in"); });
     ilInit();
     std::vector<std::string> files = bench::photoFiles(oneImage ? 1 : count, width, height);
     if (oneImage) files.assign(count, files[0]);
     const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
+    if (fillIn) {
+        bench::BenchWorld world;
+        for (int a = 3; a + 1 < argc; ++a)
+            if (!std::strcmp(argv[a], "--fill-in")) world.app.fillInBudgetMs = std::atof(argv[a + 1]);
+        return fillInRun(world, files, width, height);
+    }
 
     bench::BenchWorld world;  // before the first decode: its resident memory is the baseline's
     const double before =

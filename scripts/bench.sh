@@ -65,6 +65,13 @@ for group in "${groups[@]}"; do
       # shellcheck disable=SC2086
       prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
     done
+    # A world drawn at once and filled in beside the one loaded whole before its first frame, in
+    # turn, each on a display (and so a thumbnail cache) of its own.
+    for round in 1 2 3; do
+      for mode in --no-devil --fill-in; do
+        prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder 1000 1920x1080 $mode
+      done
+    done
     # Opened twice on one display, so in one thumbnail cache: the second opening reads the thumbnails
     # the first wrote (10,000 copies take 5 GB under /tmp).
     for count in 1000 10000; do

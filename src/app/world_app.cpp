@@ -11,15 +11,16 @@
 #include "app/folder_collections.h"
 #include "app/kept_world.h"
 #include "app/light_rig.h"
-#include "app/loading_escape.h"
 #include "app/world_title.h"
 #include "text/screen_text.h"
+#include "assets/fill_in.h"
 #include "assets/loading_pass.h"
 #include "assets/texture_registry.h"
 #include "camera/camera.h"
 #include "input/interaction_controller.h"
 #include "overlay/overlay_shapes.h"
 #include "scene/collection.h"
+#include "scene/message_lines.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
 #include "scene/world_context.h"
@@ -108,6 +109,7 @@ void WorldApp::createObjects() {
 }
 
 WorldApp::~WorldApp() {
+    theFillIn().abandon();
     delete controller;
     delete context;
     delete lights;
@@ -154,6 +156,7 @@ void WorldApp::renderFrame() {
     FrameSizeReading reading;
     frameWanted = false;  // this frame shows every change made before it
     theTextureRegistry().uploadFinishedLevels();
+    fillIn();
     // A flight's step moves the view only from the next frame on, and children
     // registered in this frame are drawn by their collection alone: either
     // needs the next frame.
@@ -163,8 +166,16 @@ void WorldApp::renderFrame() {
         std::clock_t loadingStart = elapsedMilliseconds();
         unsigned long progressFramesBefore = progressFramesDrawn();
         loadSkyTextures(*scene);
-        runLoadingPass(*scene, commandLine.documentPaths, quitOnEscapeWhileLoading, galleryGroupsOf(commandLine.documentPaths, commandLine.subFolders));
+        const bool ofFiles = !commandLine.documentPaths.empty();
+        if (ofFiles)
+            placeFillingWorld(*scene, commandLine.documentPaths,
+                              galleryGroupsOf(commandLine.documentPaths, commandLine.subFolders));
+        else
+            runLoadingPass(*scene);
         if (kept) kept->restore(*scene, *camera, *controller, commandLine.subFolders);
+        // Nearest first as the documents stand now, restored or laid out.
+        if (ofFiles) theFillIn().start(*camera);
+        showFillInProgress();
         loadingState = -1;
         scene->skyCleared = false;  // the progress frames drew over the clear
         // Until frames of the world are measured, the line shows the progress
@@ -197,6 +208,24 @@ void WorldApp::renderFrame() {
     glutSwapBuffers();
     handBackFreedMemory();
     if (followUp || worldInMotion()) requestFrame();
+}
+
+// The overviews finished since the last frame, within the frame's budget; a
+// kept page is turned to once its document has its first.
+void WorldApp::fillIn() {
+    OverviewFillIn& filling = theFillIn();
+    if (loadingState >= 0 || !filling.active()) return;
+    for (WorldObject* document : filling.takeFinished(fillInBudgetMs))
+        if (document->page > 0) controller->showKeptPage(*document);
+    showFillInProgress();
+}
+
+void WorldApp::showFillInProgress() {
+    const OverviewFillIn& filling = theFillIn();
+    const std::size_t files = filling.files.size();
+    if (files == 0) return;
+    scene->setHudLine(filling.done() ? "" : loadingProgressText(filling.taken, files), kLoadingLine);
+    if (filling.unreadable > 0) scene->setHudLine(unreadableFilesMessage(filling.unreadable, files), kUnreadableFilesLine);
 }
 
 // In a world of files pages may stand behind the counters: a light band
@@ -240,9 +269,10 @@ bool WorldApp::measureBeforeRest() {
 std::string WorldApp::fpsText() const { return "FPS: " + (fps > 0 ? formatNumber(fps) : std::string()); }
 
 // Flights and glides advance, drag steps and grab anchors are carried out,
-// and picks are served by frames; the loading pass needs the second frame.
+// and picks are served by frames; the loading pass needs the second frame,
+// and a world filling in a frame for each batch of overviews.
 bool WorldApp::worldInMotion() const {
-    if (loadingState >= 0 || scene->flightActive || scene->pickRequested) return true;
+    if (loadingState >= 0 || scene->flightActive || scene->pickRequested || theFillIn().active()) return true;
     for (const WorldObject* object : scene->objects)
         if (object->animating || object->dragPending || object->anchorPending) return true;
     return childrenAwaitRegistration(*scene);

@@ -51,6 +51,9 @@ struct WorldApp {
     std::size_t objectsLastFrame = 0;  // the object count the last frame drew
     unsigned long fullTextureChangesLastFrame = 0;  // full textures loaded and dropped before it
     CommandLine commandLine;    // the documents' files, from the process entry
+    // Uploads of overviews a frame while a world of files fills in, in
+    // milliseconds: a few, so that the world stays interactive meanwhile.
+    double fillInBudgetMs = 4;
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application
@@ -63,6 +66,8 @@ struct WorldApp {
     void createObjects();  // camera, scene, lights, context and controller, in that order
     void reshape(int width, int height);
     void renderFrame();
+    void fillIn();        // a world of files: the overviews due this frame, and the progress line
+    void showFillInProgress();
     void requestFrame();  // a paced frame follows, however many changes come first
     void rest();          // nothing to draw: the loop sleeps until an event or a timer
     bool worldInMotion() const;  // the next frame differs from this one with no further change

@@ -129,3 +129,30 @@ DecodedPixels decodeJpeg(std::FILE* file, int sideLimit, bool reduced) {
     applyOrientation(result, orientation);
     return result;
 }
+
+namespace {
+
+// The header under the escape, as readJpeg reads it.
+bool readShownSides(JpegRead& read, std::FILE* file, ImageSize& sides) {
+    jpeg_decompress_struct& info = read.info;
+    if (setjmp(read.errors.escape) != 0) return false;
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    const bool turned = exifOrientation(info) >= 5;  // 5 to 8 swap the sides
+    sides.width = int(turned ? info.image_height : info.image_width);
+    sides.height = int(turned ? info.image_width : info.image_height);
+    return true;
+}
+
+}  // namespace
+
+ImageSize jpegShownSides(std::FILE* file) {
+    JpegRead read;
+    escapeJpegErrors(read.info, read.errors, false);
+    jpeg_create_decompress(&read.info);
+    ImageSize sides;
+    if (!readShownSides(read, file, sides)) sides = ImageSize{};
+    jpeg_destroy_decompress(&read.info);
+    return sides;
+}

@@ -8,6 +8,8 @@
 
 #include "text/screen_text.h"
 #include "assets/decode_pool.h"
+#include "assets/fill_in.h"
+#include "assets/header_sides.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "overlay/overlay_shapes.h"
@@ -67,9 +69,6 @@ using Clock = std::chrono::steady_clock;
 // A world of files shows its progress at most this often: a frame per file
 // would cost a clear and a swap each, more than decoding on many cores.
 constexpr auto kFilesProgressEvery = std::chrono::milliseconds(16);
-// Decoded files waiting for the GL thread at most: 64 overviews of 0.7 MB.
-constexpr std::size_t kDecodeWindow = 64;
-
 WorldObject* placeModel(Scene& scene) {
     WorldObject* model = new WorldObject();
     model->initModel(100, 0.1f, -100, scene.camera);
@@ -93,50 +92,25 @@ void loadStartDocuments(Scene& scene, GLuint (*load)(const char*), double progre
     }
 }
 
-// The last `count` objects, a world of files' documents, in the gallery
-// their shapes call for.
-void placeAsGallery(Scene& scene, std::size_t count, const std::vector<GalleryGroup>& folders) {
-    std::vector<WorldObject*> documents(scene.objects.end() - static_cast<std::ptrdiff_t>(count), scene.objects.end());
-    std::vector<PageShape> shapes;
-    for (const WorldObject* document : documents) shapes.push_back({document->shapeWidth, document->shapeHeight});
-    WindowSize screen = screenSize();
-    scene.gallery = GalleryLayout::forDocuments(count, static_cast<double>(screen.width) / screen.height,
-                                                GalleryLayout::cellAspectFor(shapes), folders);
-    for (std::size_t i = 0; i < count; ++i) {
-        WorldObject* document = documents[i];
-        Point3 place = scene.gallery.placeOf(i);
-        document->x = document->targetX = place.x;
-        document->y = document->targetY = place.y;
-        document->z = document->targetZ = place.z;
-        document->scale = scene.gallery.pageScale(shapes[i]);
-    }
-}
-
-// One document per file, decoded by the pool ahead of the uploads here, in
-// file order; `betweenFiles` also runs while the next file is still decoding.
+// One document per file, decoded by the pool ahead of the uploads here;
+// `betweenFiles` also runs while the next file is still decoding.
 std::size_t loadFileDocuments(Scene& scene, const std::vector<std::string>& files, void (*betweenFiles)(),
                               double progressStep, float progress, const std::vector<GalleryGroup>& folders) {
-    DecodePool& pool = beginDecodePool();
-    pool.start(files, std::min(kOverviewSideLimit, textureSideLimit()), decodeThreadCount(), kDecodeWindow);
+    OverviewFillIn& fillIn = theFillIn();
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files, folders);
+    fillIn.begin(documents, *scene.camera, scene.gallery);
     Clock::time_point shown = Clock::now();
-    std::size_t unreadable = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        while (betweenFiles && !pool.waitFor(i, 16)) betweenFiles();
-        WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera,
-                                                    theTextureRegistry().acquireDecoded(files[i].c_str(), pool.take(i)));
-        document->sourcePath = files[i];
-        if (document->texture == kTextureLoadFailed) ++unreadable;
-        scene.objects.push_back(document);
-        progress = static_cast<float>(progress + progressStep);
-        if (Clock::now() - shown >= kFilesProgressEvery || i + 1 == files.size()) {
+    while (!fillIn.done()) {
+        const std::size_t before = fillIn.taken;
+        fillIn.takeFinished(kFilesProgressEvery.count(), betweenFiles ? 16 : 1000);
+        progress = static_cast<float>(progress + progressStep * static_cast<double>(fillIn.taken - before));
+        if (Clock::now() - shown >= kFilesProgressEvery || fillIn.done()) {
             drawProgressScreen(kLoadingCaption, progress);
             shown = Clock::now();
         }
         if (betweenFiles) betweenFiles();
     }
-    finishDecodePool();
-    placeAsGallery(scene, files.size(), folders);
-    return unreadable;
+    return fillIn.unreadable;
 }
 
 }  // namespace
@@ -168,10 +142,48 @@ void runLoadingPassOf(Scene& scene, const std::vector<std::string>& documentFile
         if (unreadable > 0)
             scene.setHudLine(unreadableFilesMessage(unreadable, documentFiles.size()), kUnreadableFilesLine);
     }
-    if (startWorld)
-        turnToTheWorld(scene);
-    else
-        scene.gallery.aimStartCamera(*scene.camera);
+    if (startWorld) turnToTheWorld(scene);
+}
+
+// At their final gallery places and sizes from the first frame: the cells
+// and scales come from the shapes the files' headers tell, which an
+// overview arriving with another shape corrects in place.
+std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files,
+                                             const std::vector<GalleryGroup>& folders) {
+    std::vector<WorldObject*> documents;
+    std::vector<PageShape> shapes;
+    documents.reserve(files.size());
+    shapes.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        WorldObject* document = createStartDocument(static_cast<int>(i), scene.camera, 0);
+        document->ownsTexture = false;
+        document->sourcePath = files[i];
+        const ImageSize sides = headerSidesOf(files[i].c_str());
+        document->fitShapeTo(sides.width, sides.height);
+        shapes.push_back({document->shapeWidth, document->shapeHeight});
+        documents.push_back(document);
+    }
+    WindowSize screen = screenSize();
+    scene.gallery = GalleryLayout::forDocuments(files.size(), static_cast<double>(screen.width) / screen.height,
+                                                GalleryLayout::cellAspectFor(shapes), folders);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        WorldObject* document = documents[i];
+        Point3 place = scene.gallery.placeOf(i);
+        document->x = document->targetX = place.x;
+        document->y = document->targetY = place.y;
+        document->z = document->targetZ = place.z;
+        document->scale = scene.gallery.pageScale(shapes[i]);
+        scene.objects.push_back(document);
+    }
+    scene.gallery.aimStartCamera(*scene.camera);
+    return documents;
+}
+
+void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles,
+                       const std::vector<GalleryGroup>& folders) {
+    placeModel(scene);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, documentFiles, folders);
+    theFillIn().adopt(documents, scene.gallery);
 }
 
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total) {

@@ -13,6 +13,7 @@
 #include "scene/gallery_layout.h"
 
 struct Scene;
+struct WorldObject;
 
 extern const char* const kDocumentImage;  // "images/doc2.jpg"
 extern const char* const kLoadingCaption;
@@ -30,6 +31,17 @@ void runLoadingPass(Scene& scene);
 // keeps room for as their collections' grids.
 void runLoadingPass(Scene& scene, const std::vector<std::string>& documentFiles, void (*betweenFiles)() = nullptr,
                     const std::vector<GalleryGroup>& folders = {});
+
+// One document per file at its gallery place and size, shaped as its file's
+// header tells (square where it does not), without a texture, and the camera
+// aimed at them.
+std::vector<WorldObject*> placeFileDocuments(Scene& scene, const std::vector<std::string>& files,
+                                             const std::vector<GalleryGroup>& folders = {});
+// A world of files drawn at once, without progress screens: the model, then
+// the documents, handed to theFillIn() to await their overviews, which come
+// frame by frame once it is started.
+void placeFillingWorld(Scene& scene, const std::vector<std::string>& documentFiles,
+                       const std::vector<GalleryGroup>& folders = {});
 
 // The message line's text for `unreadable` of `total` files.
 std::string unreadableFilesMessage(std::size_t unreadable, std::size_t total);

@@ -71,13 +71,18 @@ bool InteractionController::turnSelectedPage(int step) {
     return true;
 }
 
+// A document still awaiting its overview keeps its page until the overview
+// tells how many it has.
 void InteractionController::showKeptPages() {
     for (WorldObject* object : context->scene->objects)
-        if (object->page > 0 && !object->sourcePath.empty()) {
-            const int page = object->page;
-            object->page = 0;
-            if (page < pageCountOf(*object)) showPage(*object, page);
-        }
+        if (!object->awaitingOverview) showKeptPage(*object);
+}
+
+void InteractionController::showKeptPage(WorldObject& document) {
+    if (document.page <= 0 || document.sourcePath.empty()) return;
+    const int page = document.page;
+    document.page = 0;
+    if (page < pageCountOf(document)) showPage(document, page);
 }
 
 void InteractionController::openSelectedDocument() {

@@ -157,6 +157,7 @@ struct InteractionController {
     void openSelectedDocument();  // Enter: the one selected document's file, in the desktop's application
     // The page each document was kept at (after a restore): its texture turned to it.
     void showKeptPages();
+    void showKeptPage(WorldObject& document);  // its kept page, once its texture tells its pages
     // A world of files: Tab / Shift+Tab and Page Down / Page Up select the next
     // or previous document in the world's order and fly to frame it.
     bool stepKeyPressed(const KeyEvent& key);

@@ -17,6 +17,7 @@ constexpr TextStyle kMessageLineStyle{FontFamily::Sans, 17};
 
 constexpr int kUnreadableFilesLine = 0;    // how many of the documents' files could not be read
 constexpr int kFileNameLine = 1;           // the file of the one selected document
+constexpr int kLoadingLine = 3;            // a world of files filling in: "Loading 312 of 1,000"
 constexpr int kHistoryLine = 6;           // what an undo or redo did
 constexpr int kArrangementNoticeLine = 7;  // what opening the kept arrangement found, and its lock
 constexpr int kArrangementSaveLine = 8;    // a write of the kept arrangement that failed

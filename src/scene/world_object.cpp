@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/fill_in.h"
 #include "assets/texture_registry.h"
 #include "camera/angles.h"
 #include "window/window_size.h"
@@ -17,10 +18,12 @@ const float kSnapDistance = 0.2f;  // a glide ends within this distance
 // A document's corners from its centre, per unit of scale: the square's, which
 // any shape whose longer side is 1 lies within.
 const float kHalfDiagonal = 0.70710678f;
+const float kAwaitingShade = 0.55f;  // of the document's colours, while its overview is on its way
 
 }  // namespace
 
 WorldObject::~WorldObject() {
+    if (awaitingOverview) theFillIn().forget(this);
     if (ownsTexture) releaseSharedTexture(texture);
     if (modelList != 0) glDeleteLists(modelList, 1);
 }
@@ -151,8 +154,11 @@ void WorldObject::placeAndColour() const {
     glRotatef(facesCamera ? facingAngle() : rotY, 0, 1, 0);
     // In the document's own plane, after the turn; a square is left as it was.
     if (shapeWidth != 1.0f || shapeHeight != 1.0f) glScalef(shapeWidth, shapeHeight, 1);
-    glColor3f((baseColor[0] + tintColor[0]) / 2, (baseColor[1] + tintColor[1]) / 2,
-              (baseColor[2] + tintColor[2]) / 2);
+    // Not yet loaded: the colours darkened to a mid grey, which reads as
+    // waiting on the light sky and on the ground alike.
+    const float shade = awaitingOverview ? kAwaitingShade : 1.0f;
+    glColor3f(shade * (baseColor[0] + tintColor[0]) / 2, shade * (baseColor[1] + tintColor[1]) / 2,
+              shade * (baseColor[2] + tintColor[2]) / 2);
 }
 
 // A point straight ahead at the plane's height gives the depth at which the

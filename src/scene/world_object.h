@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -68,6 +69,10 @@ struct WorldObject {
     // A document's sides as shares of its size, the longer one 1, so that it
     // shows its image at the image's own proportions; a square is 1 by 1.
     float shapeWidth = 1.0f, shapeHeight = 1.0f;
+    // A document of a world still filling in, its overview not yet uploaded:
+    // drawn in a neutral tone, square, without a texture.
+    bool awaitingOverview = false;
+    std::size_t fillInFile = 0;  // its file's place in the fill-in
 
     WorldObject() = default;
     ~WorldObject();

@@ -9,10 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "assets/document_page.h"
 #include "assets/file_decode.h"
+#include "assets/header_sides.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
@@ -132,6 +136,14 @@ std::string patternPdf(int pages) {
     return files::pdfOfImagePages(images, 288, 144);
 }
 
+// The kinds whose sides are read from their headers before any decode.
+bool headerTellsSides(const std::string& file) {
+    for (const char* extension : {".jpg", ".png", ".webp", ".gif", ".tif"})
+        if (file.size() > std::strlen(extension) && file.compare(file.size() - std::strlen(extension), std::string::npos, extension) == 0)
+            return true;
+    return false;
+}
+
 struct FileKindsTest : GlTest {
     RunFolder folder;
 
@@ -234,6 +246,16 @@ TEST_F(FileKindsTest, EachKindDecodesAsAnotherToolDecodesIt) {
         ASSERT_EQ(pixels.width, c.width);
         ASSERT_EQ(pixels.height, c.height);
         EXPECT_LE(meanDifference(pixels.rgb, referenceRgb(c.referenceFile, c.width, c.height)), c.most);
+        // The shape a world of files lays the page out at before decoding: the decode's own
+        // where the header tells it, a portrait page's for a PDF until its page is drawn.
+        const ImageSize told = headerSidesOf(c.file.c_str());
+        if (c.file.find(".pdf") != std::string::npos) {
+            EXPECT_EQ(told.width, kPageWidth);
+            EXPECT_EQ(told.height, kPageHeight);
+        } else if (headerTellsSides(c.file)) {
+            EXPECT_EQ(told.width, c.width);
+            EXPECT_EQ(told.height, c.height);
+        }
         if (c.file == "twelve.pdf") {
             EXPECT_EQ(pixels.pageCount, 12);
         }
@@ -244,6 +266,32 @@ TEST_F(FileKindsTest, EachKindDecodesAsAnotherToolDecodesIt) {
     first.sideLimit = last.sideLimit = kWidth;
     last.page = 11;
     EXPECT_GT(meanDifference(decodeFile("twelve.pdf", first).rgb, decodeFile("twelve.pdf", last).rgb), 10);
+}
+
+// Pages and cards tell the page's shape before they are drawn; a header cut short tells
+// nothing (the page stands square until its decode says why not) and reads nothing past the file.
+TEST_F(FileKindsTest, PagesCardsAndCutHeadersTellTheirShapeBeforeDecoding) {
+    folder.write("notes.txt", "a line of text\n");
+    folder.write("data.bin", std::string("\x01\x02\x03\x04 no kind of picture", 24));
+    std::filesystem::create_directory("inner");
+    folder.write("cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    folder.write("cut.jpg", std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10));
+    folder.write("cut.webp", "RIFF\x10\0\0\0WEBPVP8 ");
+    struct ShapeCase {
+        const char* file;
+        int width, height;
+    };
+    for (const ShapeCase& c : std::vector<ShapeCase>{{"notes.txt", kPageWidth, kPageHeight},
+                                                     {"data.bin", kPageWidth, kPageHeight},
+                                                     {"inner", kPageWidth, kPageHeight},
+                                                     {"cut.png", 0, 0},
+                                                     {"cut.jpg", 0, 0},
+                                                     {"cut.webp", 0, 0}}) {
+        SCOPED_TRACE(c.file);
+        const ImageSize told = headerSidesOf(c.file);
+        EXPECT_EQ(told.width, c.width);
+        EXPECT_EQ(told.height, c.height);
+    }
 }
 
 // Hostile and broken files of every kind the loader reads itself: each refused in its words,

@@ -3,18 +3,23 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "text/screen_text.h"
+#include "assets/document_page.h"
+#include "assets/fill_in.h"
 #include "assets/texture_cache.h"
 #include "assets/texture_registry.h"
 #include "assets/texture_loader.h"
 #include "camera/camera.h"
 #include "gl_test.h"
+#include "pdf_files.h"
 #include "run_folder.h"
 #include "scene/scene.h"
 #include "scene/world_object.h"
@@ -269,6 +274,107 @@ TEST_F(LoadingPassTest, AFolderOfFilesLoadsAsOneDecodeAtATimeWouldWithItsBrokenF
     EXPECT_GT(recorder.swaps, 0);
     for (std::size_t i = 1; i < scene.objects.size(); ++i)
         if (scene.objects[i]->texture != kTextureLoadFailed) releaseSharedTexture(scene.objects[i]->texture);
+    theTextureCache().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A world filling in while the person works: a document deleted for good before its overview
+// comes gets none (its share goes back), one taken out but still held (an undo may bring it
+// back) gets its own, and every other one its file's.
+TEST_F(LoadingPassTest, AFillInGivesNothingToADocumentDestroyedBeforeItsOverviewCame) {
+    namespace fs = std::filesystem;
+    RunFolder folder;
+    const fs::path image = fs::path(ORRELAN_WORLD_DATA) / "images" / "doc2.jpg";
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "page" + std::to_string(i) + ".jpg";
+        fs::copy_file(image, name);
+        files.push_back(fs::absolute(name).string());
+    }
+    theTextureCache().clear();
+    const std::size_t texturesBefore = theTextureRegistry().textureCount();
+    Scene scene(&camera);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files);
+    OverviewFillIn& fillIn = theFillIn();
+    fillIn.adopt(documents);
+    for (const WorldObject* document : documents) {
+        EXPECT_TRUE(document->awaitingOverview);
+        EXPECT_EQ(document->texture, 0u);
+    }
+    WorldObject* destroyed = documents[4];
+    WorldObject* heldOut = documents[1];
+    auto& objects = scene.objects;
+    objects.erase(std::remove(objects.begin(), objects.end(), destroyed), objects.end());
+    objects.erase(std::remove(objects.begin(), objects.end(), heldOut), objects.end());
+    delete destroyed;
+
+    fillIn.start(camera);
+    std::size_t received = 0;
+    while (!fillIn.done()) received += fillIn.takeFinished(1000, 1000).size();
+    EXPECT_EQ(received, files.size() - 1);
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (i == 4) continue;
+        SCOPED_TRACE(files[i]);
+        EXPECT_FALSE(documents[i]->awaitingOverview);
+        EXPECT_TRUE(glIsTexture(documents[i]->texture));
+        EXPECT_TRUE(documents[i]->ownsTexture);
+    }
+    EXPECT_EQ(theTextureRegistry().textureCount(), texturesBefore + files.size() - 1)
+        << "the destroyed document's texture was kept";
+    delete heldOut;
+    theTextureCache().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A world of files stands at its final sizes before any decode: each page at the shape its
+// file's header tells, in cells of those shapes; a PDF, guessed a portrait page until it is
+// drawn, takes its true landscape shape where it stands, sized as the gallery sizes it.
+TEST_F(LoadingPassTest, EachDocumentStandsAtItsHeadersShapeAndAnOverviewOfAnotherShapeResizesItInPlace) {
+    RunFolder folder;
+    ASSERT_EQ(std::system("convert -size 64x32 xc:red wide.png && convert -size 20x40 xc:blue tall.jpg"), 0);
+    files::PdfImage page{8, 4, std::string(8 * 4 * 3, '\x80')};
+    folder.write("wide.pdf", files::pdfOfImagePages({page}, 288, 144));
+    folder.write("notes.txt", "a page of text\n");
+    const std::vector<std::string> files = {std::filesystem::absolute("wide.png").string(),
+                                            std::filesystem::absolute("tall.jpg").string(),
+                                            std::filesystem::absolute("wide.pdf").string(),
+                                            std::filesystem::absolute("notes.txt").string()};
+    theTextureCache().clear();
+    Scene scene(&camera);
+    std::vector<WorldObject*> documents = placeFileDocuments(scene, files);
+    const std::vector<PageShape> told = {{1, 0.5f}, {0.5f, 1}, {kPageWidth / float(kPageHeight), 1},
+                                         {kPageWidth / float(kPageHeight), 1}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_FLOAT_EQ(documents[i]->shapeWidth, told[i].width);
+        EXPECT_FLOAT_EQ(documents[i]->shapeHeight, told[i].height);
+        EXPECT_FLOAT_EQ(documents[i]->scale, scene.gallery.pageScale(told[i]));
+    }
+    EXPECT_DOUBLE_EQ(scene.gallery.pageAspect, GalleryLayout::cellAspectFor(told));
+    std::vector<Point3> places;
+    for (const WorldObject* document : documents) places.push_back({document->x, document->y, document->z});
+
+    OverviewFillIn& fillIn = theFillIn();
+    fillIn.begin(documents, camera, scene.gallery);
+    while (!fillIn.done()) fillIn.takeFinished(1000, 1000);
+    const std::vector<PageShape> shown = {told[0], told[1], {1, 0.5f}, told[3]};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_FLOAT_EQ(documents[i]->shapeWidth, shown[i].width);
+        EXPECT_FLOAT_EQ(documents[i]->shapeHeight, shown[i].height);
+        EXPECT_FLOAT_EQ(documents[i]->scale, scene.gallery.pageScale(shown[i]));
+        EXPECT_EQ(documents[i]->x, places[i].x);
+        EXPECT_EQ(documents[i]->y, places[i].y);
+        EXPECT_EQ(documents[i]->z, places[i].z);
+        if (documents[i]->texture != kTextureLoadFailed) releaseSharedTexture(documents[i]->texture);
+        documents[i]->texture = 0;
+    }
     theTextureCache().clear();
 }
 

@@ -222,13 +222,12 @@ TEST_F(Documents, ArgumentsItCannotUseEndItWithStatus2AndAMessageBeforeAnyWindow
     EXPECT_FALSE(findWindow(x.display, kWindowTitle).found) << "a window was opened";
 }
 
-// Many files, the last of them broken: an Escape pressed while it loads ends the program before
-// it comes to that file (so nothing is reported); a pass that did not look for Escape would load
-// them all and report it. From the moment its window exists the program runs only in short slices
-// until the window manager has shown it and given it the keyboard and its progress screen shows
-// less than half the bar filled; it is stopped while the key is pressed. However slowly the window
-// manager works on a busy machine, the key arrives while the loading pass runs, where only the pass
-// itself can see it.
+// Many files, the last of them broken: an Escape pressed while the world fills in ends the program
+// before its report is due (so nothing is reported); a world that made Escape wait for the loading
+// would load them all and report it. From the moment its window exists the program runs only in
+// short slices until the window manager has shown it and given it the keyboard and its progress
+// line counts fewer than half the files; it is stopped while the key is pressed. However slowly
+// the window manager works on a busy machine, the key arrives while the overviews still come.
 TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
     std::string many = files.root + "/many";
     fs::create_directories(many);
@@ -245,12 +244,13 @@ TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
                           kLongWait, std::chrono::milliseconds(1)))
         << "no window";
     pid_t pid = program.process.pid;
-    // The bar's middle is still black while less than half of it is filled; its frame is green.
+    // The top rows only, which hold the progress line: the program waits stopped while it is read.
     auto loadingBeforeHalfWay = [&] {
-        Rect bar = rectFromBottomLeft(0, 75, screenWidth(), 1, screenHeight());
-        Image row = captureScreenArea(x.display, bar);
-        Rgb frame = row.at(screenWidth() / 10 - 1, 0), middle = row.at(screenWidth() / 2, 0);
-        return frame.g > 100 && frame.r < 16 && isDark(middle, 8);
+        const std::string line = readLoadingLine(captureScreenArea(x.display, {0, 0, screenWidth(), 120}));
+        const std::string total = " of 202";
+        if (line.size() <= total.size() || line.compare(line.size() - total.size(), total.size(), total) != 0)
+            return false;
+        return std::atoi(line.c_str()) < 101;
     };
     bool ready = false;
     for (auto end = std::chrono::steady_clock::now() + kLongWait; !ready && std::chrono::steady_clock::now() < end;) {
@@ -264,7 +264,7 @@ TEST_F(Documents, EscapeDuringALongStartUpEndsItBeforeTheLastFile) {
     }
     input.tapKey(XK_Escape);
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(ready) << "the window had no focus, or no progress screen before half way";
+    ASSERT_TRUE(ready) << "the window had no focus, or no progress line before half way";
     ExitReport report = waitForExit(std::chrono::minutes(5));
     EXPECT_TRUE(report.exitedWith(0)) << report.describe();
     EXPECT_EQ(report.out, "") << "it loaded every file before it ended";

@@ -102,12 +102,13 @@ WindowInfo OrrelanWorldTest::waitForFullScreenWindow(std::chrono::milliseconds t
     return last;
 }
 
-bool OrrelanWorldTest::waitForScene(Image* shown, std::chrono::milliseconds timeout) {
+bool OrrelanWorldTest::waitForScene(Image* shown, std::chrono::milliseconds timeout,
+                                    const std::function<bool(const Image&)>& alsoReady) {
     Image previous;
     return waitForScreen(
         [&](const Image& now) {
             bool steady = skyIsLight(now) && showsText(now, fpsLabel()) && !previous.pixels.empty() &&
-                          countTextDifferences(previous, now, fpsLabel()) == 0;
+                          countTextDifferences(previous, now, fpsLabel()) == 0 && (!alsoReady || alsoReady(now));
             previous = now;
             return steady;
         },

@@ -86,9 +86,10 @@ struct OrrelanWorldTest : ::testing::Test {
                           const std::vector<std::string>& environment = {});
     WindowInfo waitForFullScreenWindow(std::chrono::milliseconds timeout = kLongWait);
     // Waits until the world is drawn rather than the loading screen: the upper screen (sky) is not
-    // dark and the "FPS: " label shows the same black text in two captures in a row. `shown` gets
-    // the last capture.
-    bool waitForScene(Image* shown = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(150));
+    // dark and the "FPS: " label shows the same black text in two captures in a row, and
+    // `alsoReady` holds when given. `shown` gets the last capture.
+    bool waitForScene(Image* shown = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(150),
+                      const std::function<bool(const Image&)>& alsoReady = {});
 
     // Frames are drawn only while something changes: holds an arrow key (a level strafe, so the
     // camera moves every tick and frames come back to back) until the FPS number differs from

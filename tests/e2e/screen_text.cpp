@@ -146,4 +146,12 @@ bool showsMessageLine(const Image& screen, int index, const std::string& text) {
     return showsText(screen, BitmapFont::Helvetica18, 10, screen.height - 35 - 20 * index, text);
 }
 
+std::string readLoadingLine(const Image& screen) {
+    const int kLoadingLine = 3;  // away from the lines used beside it
+    std::string read = readLineEnd(screen, 10, screen.height - 35 - 20 * kLoadingLine, "Loading ", "0123456789, of", 24);
+    // Spaces leave no pixels: as many as fit read after the last figure.
+    while (!read.empty() && read.back() == ' ') read.pop_back();
+    return read.empty() ? "?" : read;
+}
+
 }  // namespace e2e

@@ -35,6 +35,10 @@ std::string readFpsLine(const Image& screen);
 
 // Message line `index` of the ten in the upper left, as the overlay pass places them.
 bool showsMessageLine(const Image& screen, int index, const std::string& text);
+// A world of files filling in: what follows "Loading " on its progress line ("312 of 1,000"), or
+// "?" when no such line shows. `screen` may be the screen's top rows alone.
+std::string readLoadingLine(const Image& screen);
+inline bool showsLoadingLine(const Image& screen) { return readLoadingLine(screen) != "?"; }
 
 // A line in the desktop's fonts (a file's name), as the program's text module renders it alone,
 // shortened to the screen's width as the overlay does: wherever a glyph covers a pixel fully it

@@ -34,8 +34,13 @@ bool WorldScenario::waitUntilShown(const std::function<bool(const Image&)>& cond
     return waitForScreen(condition, timeout, &shown);
 }
 
+bool WorldScenario::waitForScene(Image* shown, std::chrono::milliseconds timeout) {
+    return OrrelanWorldTest::waitForScene(shown, timeout, [](const Image& now) { return !showsLoadingLine(now); });
+}
+
 bool WorldScenario::waitForObjectCount(int count) {
-    return waitUntilShown([&](const Image& screen) { return readObjectCount(screen) == count; });
+    return waitUntilShown(
+        [&](const Image& screen) { return readObjectCount(screen) == count && !showsLoadingLine(screen); });
 }
 
 bool WorldScenario::menuShown(const std::vector<MenuItemSpot>& items, const Image& screen) const {

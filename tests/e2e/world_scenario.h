@@ -26,6 +26,9 @@ struct WorldScenario : OrrelanWorldTest {
     // the pointer. Records a failure and returns false when it does not get there.
     bool startWorld();
 
+    // The world drawn and, for a world of files, filled in: its progress line gone.
+    bool waitForScene(Image* shown = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(150));
+
     bool waitUntilShown(const std::function<bool(const Image&)>& condition,
                         std::chrono::milliseconds timeout = kLongWait);
     bool waitForObjectCount(int count);

@@ -185,7 +185,11 @@ double walkPast(bench::BenchWorld& world, std::size_t count) {
 
 // The world as the program opens a folder: drawn at once, its documents in
 // place and waiting, then filled in frame by frame; the frames' times meanwhile.
-int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& documents, int width, int height) {
+// Watched (the default), a frame comes as the program's tick finds overviews
+// ready; moving (--moving), frames come back to back, as while the person
+// moves the camera.
+int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& documents, int width, int height,
+              bool moving) {
     bench::InFolder inWorld(ORRELAN_WORLD_DATA);
     Clock::time_point start = Clock::now();
     loadSkyTextures(*world.scene);
@@ -195,6 +199,13 @@ int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& document
     const double toFirstFrame = secondsSince(start);
     std::vector<double> frames;
     while (theFillIn().active()) {
+        if (!moving) {
+            if (!theFillIn().nextIsReady()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(world.app.timerIntervalMs));
+                continue;
+            }
+            world.app.fillInOnlyFrame = true;
+        }
         Clock::time_point frameStart = Clock::now();
         world.frame();
         frames.push_back(secondsSince(frameStart) * 1000);
@@ -204,9 +215,10 @@ int fillInRun(bench::BenchWorld& world, const std::vector<std::string>& document
     world.frame();
     std::sort(frames.begin(), frames.end());
     auto at = [&](double share) { return frames.empty() ? 0.0 : frames[std::size_t(share * (frames.size() - 1))]; };
-    std::printf("%zu x %dx%d filling in, %.0f ms of uploads a frame: first frame with every document in place %.3f s, every overview in %.2f s; "
+    std::printf("%zu x %dx%d filling in %s, %.0f ms of uploads a frame: first frame with every document in place %.3f s, every overview in %.2f s; "
                 "%zu frames while loading: median %.1f ms, 95th %.1f ms, longest %.1f ms\n",
-                documents.size(), width, height, world.app.fillInBudgetMs, toFirstFrame, toAllIn, frames.size(), at(0.5), at(0.95), at(1.0));
+                documents.size(), width, height, moving ? "while moving" : "watched",
+                moving ? world.app.fillInBudgetMs : world.app.fillInAtRestBudgetMs, toFirstFrame, toAllIn, frames.size(), at(0.5), at(0.95), at(1.0));
     std::printf("  textures %zu; resident after every overview %.0f MiB\n", theTextureRegistry().textureCount(),
                 bench::residentBytes() / 1048576);
     return 0;
@@ -219,7 +231,7 @@ int main(int argc, char** argv) {
     bench::openBenchWindow(&argc, argv);
     int width = 0, height = 0;
     if (argc < 3 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil | --fill-in [BUDGET_MS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s COUNT WIDTHxHEIGHT [--one-image | --texts N | --with-pdfs] [--no-devil | --fill-in [BUDGET_MS] [--moving]]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
@@ -235,9 +247,11 @@ int main(int argc, char** argv) {
     const int texts = argc > 4 && !std::strcmp(argv[3], "--texts") ? std::atoi(argv[4]) : 0;
     if (fillIn) {
         bench::BenchWorld world;
+        const bool moving = std::any_of(argv + 3, argv + argc, [](const char* a) { return !std::strcmp(a, "--moving"); });
         for (int a = 3; a + 1 < argc; ++a)
-            if (!std::strcmp(argv[a], "--fill-in")) world.app.fillInBudgetMs = std::atof(argv[a + 1]);
-        return fillInRun(world, files, width, height);
+            if (!std::strcmp(argv[a], "--fill-in") && std::atof(argv[a + 1]) > 0)
+                (moving ? world.app.fillInBudgetMs : world.app.fillInAtRestBudgetMs) = std::atof(argv[a + 1]);
+        return fillInRun(world, files, width, height, moving);
     }
 
     bench::BenchWorld world;  // before the first decode: its resident memory is the baseline's

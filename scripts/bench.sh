@@ -65,10 +65,10 @@ for group in "${groups[@]}"; do
       # shellcheck disable=SC2086
       prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder $run
     done
-    # A world drawn at once and filled in beside the one loaded whole before its first frame, in
+    # A world drawn at once and filled in (watched, and while moving) beside the one loaded whole before its first frame, in
     # turn, each on a display (and so a thumbnail cache) of its own.
     for round in 1 2 3; do
-      for mode in --no-devil --fill-in; do
+      for mode in --no-devil --fill-in "--fill-in --moving"; do
         prlimit --as=6000000000 scripts/with-display.sh -- build/bench/orrelan-photo-folder 1000 1920x1080 $mode
       done
     done

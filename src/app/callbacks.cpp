@@ -112,6 +112,7 @@ void onTimer(int) {
     else if (!theApp->frameWanted)
         theApp->rested = true;
     if (theApp->controller->endRequested) theProcess.end(0);  // "Exit"
+    theApp->fillInWhenReady();
     // A document's full texture arrives at rest too.
     if (theProcess.textures && theProcess.textures->uploadFinishedLevels()) theApp->requestFrame();
     // A message line the keeper changed must be drawn, at rest too.

@@ -215,9 +215,23 @@ void WorldApp::renderFrame() {
 void WorldApp::fillIn() {
     OverviewFillIn& filling = theFillIn();
     if (loadingState >= 0 || !filling.active()) return;
-    for (WorldObject* document : filling.takeFinished(fillInBudgetMs))
+    const double budgetMs = fillInOnlyFrame ? fillInAtRestBudgetMs : fillInBudgetMs;
+    fillInOnlyFrame = false;
+    for (WorldObject* document : filling.takeFinished(budgetMs))
         if (document->page > 0) controller->showKeptPage(*document);
     showFillInProgress();
+    // The decodes' buffers, freed in batches, stay with the allocator unless asked.
+    if (filling.done()) malloc_trim(0);
+}
+
+// Drawing back to back while only overviews arrive would take the cores the
+// decoders need; a frame when one is ready, with a larger budget, fills in as
+// fast and the world stays as it is otherwise. Any input asks for frames of
+// its own, which fill in within the small budget.
+void WorldApp::fillInWhenReady() {
+    if (frameWanted || loadingState >= 0 || !theFillIn().nextIsReady()) return;
+    fillInOnlyFrame = true;
+    requestFrame();
 }
 
 void WorldApp::showFillInProgress() {
@@ -269,10 +283,10 @@ bool WorldApp::measureBeforeRest() {
 std::string WorldApp::fpsText() const { return "FPS: " + (fps > 0 ? formatNumber(fps) : std::string()); }
 
 // Flights and glides advance, drag steps and grab anchors are carried out,
-// and picks are served by frames; the loading pass needs the second frame,
-// and a world filling in a frame for each batch of overviews.
+// and picks are served by frames; the loading pass needs the second frame.
+// A world filling in asks for its frames by the tick (fillInWhenReady).
 bool WorldApp::worldInMotion() const {
-    if (loadingState >= 0 || scene->flightActive || scene->pickRequested || theFillIn().active()) return true;
+    if (loadingState >= 0 || scene->flightActive || scene->pickRequested) return true;
     for (const WorldObject* object : scene->objects)
         if (object->animating || object->dragPending || object->anchorPending) return true;
     return childrenAwaitRegistration(*scene);

@@ -54,6 +54,11 @@ struct WorldApp {
     // Uploads of overviews a frame while a world of files fills in, in
     // milliseconds: a few, so that the world stays interactive meanwhile.
     double fillInBudgetMs = 4;
+    // While nothing else asks for frames (the person only watching), a frame
+    // is drawn when an overview is ready and takes this much: fewer frames
+    // leave the cores to the decoders.
+    double fillInAtRestBudgetMs = 40;
+    bool fillInOnlyFrame = false;  // this frame was asked by the fill-in alone
 
     WorldApp() = default;
     ~WorldApp();  // for tests and benchmarks: the program never destroys its application
@@ -71,6 +76,7 @@ struct WorldApp {
     void requestFrame();  // a paced frame follows, however many changes come first
     void rest();          // nothing to draw: the loop sleeps until an event or a timer
     bool worldInMotion() const;  // the next frame differs from this one with no further change
+    void fillInWhenReady();      // a tick's check: a frame for overviews that are ready
     void updateFps();
     void countFrame(std::clock_t now);  // updateFps at a given clock reading
     // At rest: the frames drawn back to back since the last measurement, when

@@ -96,6 +96,12 @@ void OverviewFillIn::start(const Camera& camera) {
                 kDecodeWindow);
 }
 
+bool OverviewFillIn::nextIsReady() {
+    if (!pool || taken >= order.size()) return false;
+    if (pace > 0 && std::chrono::steady_clock::now() - lastTaken < std::chrono::milliseconds(pace)) return false;
+    return pool->waitFor(taken, 0);
+}
+
 std::vector<WorldObject*> OverviewFillIn::takeFinished(double budgetMs, int waitMs) {
     std::vector<WorldObject*> received;
     if (!pool || order.empty()) return received;

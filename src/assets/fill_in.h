@@ -68,6 +68,8 @@ struct OverviewFillIn {
     // one is finished), waiting up to `waitMs` for the next when none is.
     // The documents that received theirs this call, in the order taken.
     std::vector<WorldObject*> takeFinished(double budgetMs, int waitMs = 0);
+    // The next overview in the pool's order is finished (and, paced, due).
+    bool nextIsReady();
     // A document destroyed before its overview came: nothing is given to it.
     void forget(const WorldObject* document);
     // Every file taken: the pool is ended.

@@ -207,7 +207,10 @@ void WorldApp::renderFrame() {
     followUp = followUp || fps != shownFps;  // the line shows a new rate from the next frame
     glutSwapBuffers();
     handBackFreedMemory();
-    if (followUp || worldInMotion()) requestFrame();
+    if (followUp || worldInMotion())
+        requestFrame();
+    else
+        fillInWhenReady();  // overviews ready now need not wait for the tick
 }
 
 // The overviews finished since the last frame, within the frame's budget; a

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "assets/worker_threads.h"
+
 namespace {
 
 // The stamp is read before the overview is made: a file changed meanwhile is
@@ -106,22 +108,10 @@ bool DecodePool::stopWithoutWaiting() {
         for (DecodedOverview& result : results) result = DecodedOverview{};
     }
     wake.notify_all();
-    // Workers between files return as soon as they wake; while any decodes,
-    // all are left to end in the background and the process does not wait.
-    for (std::thread& worker : workers) {
-        if (!worker.joinable()) continue;
-        if (busy)
-            worker.detach();
-        else
-            worker.join();
-    }
-    return !busy;
+    return endWorkers(workers, busy);
 }
 
-unsigned decodeThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? cores - 1 : 1;
-}
+unsigned decodeThreadCount() { return coresButOne(); }
 
 void boundMallocArenas() { mallopt(M_ARENA_MAX, 2); }
 

@@ -7,11 +7,9 @@
 
 #include "assets/overview_source.h"
 #include "assets/texture_loader.h"
+#include "assets/worker_threads.h"
 
-unsigned fullTextureThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kFullTextureThreadLimit);
-}
+unsigned fullTextureThreadCount() { return std::clamp(coresButOne(), 1u, kFullTextureThreadLimit); }
 
 FullTextureLoader::FullTextureLoader(unsigned threads) : threadCount(std::max(threads, 1u)) {}
 
@@ -170,16 +168,7 @@ bool FullTextureLoader::stopWithoutWaiting() {
         decoding = !inFlight.empty() || writing != 0;
     }
     wake.notify_all();
-    // Workers between jobs return as soon as they wake; while any decodes,
-    // all are left to end in the background, and the process does not wait.
-    for (std::thread& worker : workers) {
-        if (!worker.joinable()) continue;
-        if (decoding)
-            worker.detach();
-        else
-            worker.join();
-    }
-    return !decoding;
+    return endWorkers(workers, decoding);
 }
 
 namespace {
